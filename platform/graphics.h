@@ -1,0 +1,88 @@
+// The graphics layer: a 640x480 screen of 16-colour palette indices with the
+// classic BGI-style calls the oscilloscope draws with. Every call here works
+// on the in-memory screen; the backend only shows it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xyscope {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+// Driver and mode numbers as InitGraph reports them.
+inline constexpr std::int16_t kDetect = 0;
+inline constexpr std::int16_t kVga = 9;
+inline constexpr std::int16_t kVgaHi = 2;
+inline constexpr std::int16_t kGraphNotDetected = -2;
+
+// The standard 16-colour palette, as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> kPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+inline constexpr std::uint8_t kBlack = 0;
+inline constexpr std::uint8_t kLightGreen = 10;
+inline constexpr std::uint8_t kWhite = 15;
+
+// A text drawn by OutTextXY, kept so recorders can read labels as text.
+struct DrawnText {
+  int x = 0;
+  int y = 0;
+  std::string cp866;
+};
+
+// The screen contents and state the backends read.
+class Screen {
+ public:
+  using Pixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
+
+  const Pixels& pixels() const { return pixels_; }
+  std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * kScreenWidth + x)]; }
+  bool is_open() const { return open_; }
+  // Changes whenever a pixel may have changed, so a backend can skip
+  // presenting a frame it already showed.
+  std::uint64_t generation() const { return generation_; }
+  // The texts drawn since the last ClearDevice, in order.
+  const std::vector<DrawnText>& texts() const { return texts_; }
+
+ private:
+  friend struct ScreenAccess;
+  Pixels pixels_{};
+  std::vector<DrawnText> texts_;
+  bool open_ = false;
+  std::uint64_t generation_ = 0;
+};
+
+// The one screen.
+const Screen& CurrentScreen();
+
+// Opens the screen. With driver = kDetect it detects VGA and sets driver to
+// kVga and mode to kVgaHi; if the backend cannot open a screen, driver
+// becomes kGraphNotDetected and the screen stays closed. Drawing state
+// returns to its defaults: colour 15, 8x8 font, black background.
+void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view driver_path);
+
+// Fills the whole screen with the background colour.
+// Guard: on a closed screen, writes "BGI Error: Graphics not initialized
+// (use InitGraph)" on the console and ends the process with exit code 1.
+void ClearDevice();
+
+// Writes CP866 text in the 8x8 font, the top-left corner of the first cell at
+// (x, y), in the drawing colour over a transparent background. Characters
+// that do not fit wholly on the screen are dropped. Same guard as ClearDevice.
+void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
+
+// Sets one pixel to colour (0..15); pixels off the screen are dropped.
+// Same guard as ClearDevice.
+void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
+
+// Closes the screen; later drawing calls meet the guard.
+void CloseGraph();
+
+}  // namespace xyscope

@@ -1,0 +1,51 @@
+// The program driver: owns the state, opens the screen, alternates frame and
+// key until Esc, and says goodbye on the console.
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/graphics.h"
+#include "src/oscilloscope.h"
+
+namespace xyscope {
+
+std::int16_t GraphDriver = 0;
+std::int16_t GraphMode = 0;
+SignalSettingsRecord SignalSettings{};
+std::int16_t LastKey = 0;
+
+namespace {
+
+// The layer has its driver built in; the path is kept for its interface.
+constexpr std::string_view kDriverPath = "bgi";
+
+// One sentence, broken after "лабораторные".
+constexpr cp866::Text kFarewell1("Эту и множество других программ с исходниками, а также курсовые и лабораторные");
+constexpr cp866::Text kFarewell2("работы Вы найдёте на сайте https://xyscope.example.org");
+
+}  // namespace
+
+int RunOscilloscope() {
+  SignalSettings = {.AmplitudeX = 100,
+                    .AmplitudeY = 100,
+                    .MultiplierX = 1,
+                    .MultiplierY = 1,
+                    .PhaseX = 0.0,
+                    .PhaseY = 0.0};
+  GraphDriver = kDetect;
+  InitGraph(GraphDriver, GraphMode, kDriverPath);
+  // Anything but Esc; the loop tests before each pass, so the first frame is
+  // always drawn.
+  LastKey = 37;
+  while (LastKey != kEscape) {
+    DrawFrame();
+    HandleKey(LastKey);
+  }
+  ClearDevice();
+  CloseGraph();
+  WriteLine(kFarewell1);
+  WriteLine(kFarewell2);
+  return 0;
+}
+
+}  // namespace xyscope

@@ -1,0 +1,9 @@
+// xyscope: the oscilloscope in a desktop window.
+#include "platform/desktop.h"
+#include "src/oscilloscope.h"
+
+int main() {
+  const auto backend = xyscope::MakeDesktopBackend();
+  xyscope::SetBackend(*backend);
+  return xyscope::RunOscilloscope();
+}
