@@ -13,6 +13,7 @@ struct ScreenAccess {
   static Screen::Pixels& pixels(Screen& s) { return s.pixels_; }
   static bool& open(Screen& s) { return s.open_; }
   static std::vector<DrawnText>& texts(Screen& s) { return s.texts_; }
+  static std::uint32_t& pixel_calls(Screen& s) { return s.pixel_calls_; }
   static void touch(Screen& s) { ++s.generation_; }
 };
 
@@ -44,11 +45,13 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
     driver = kGraphNotDetected;
     return;
   }
-  if (g_screen.is_open()) return;
-  g_open_failure = CurrentBackend().OpenScreen();
-  if (!g_open_failure.empty()) {
-    driver = kGraphNotDetected;
-    return;
+  // A second InitGraph keeps the window and only resets the drawing state.
+  if (!g_screen.is_open()) {
+    g_open_failure = CurrentBackend().OpenScreen();
+    if (!g_open_failure.empty()) {
+      driver = kGraphNotDetected;
+      return;
+    }
   }
   driver = kVga;
   mode = kVgaHi;
@@ -62,6 +65,7 @@ void ClearDevice() {
   auto& px = ScreenAccess::pixels(g_screen);
   std::fill(px.begin(), px.end(), kBlack);
   ScreenAccess::texts(g_screen).clear();
+  ScreenAccess::pixel_calls(g_screen) = 0;
   ScreenAccess::touch(g_screen);
 }
 
@@ -90,6 +94,7 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
 
 void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   Guard();
+  ++ScreenAccess::pixel_calls(g_screen);
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
   ScreenAccess::pixels(g_screen)[static_cast<std::size_t>(y * kScreenWidth + x)] =
       static_cast<std::uint8_t>(colour & 0x0F);

@@ -50,11 +50,14 @@ class Screen {
   std::uint64_t generation() const { return generation_; }
   // The texts drawn since the last ClearDevice, in order.
   const std::vector<DrawnText>& texts() const { return texts_; }
+  // PutPixel calls since the last ClearDevice, drawn or dropped.
+  std::uint32_t pixel_calls() const { return pixel_calls_; }
 
  private:
   friend struct ScreenAccess;
   Pixels pixels_{};
   std::vector<DrawnText> texts_;
+  std::uint32_t pixel_calls_ = 0;
   bool open_ = false;
   std::uint64_t generation_ = 0;
 };

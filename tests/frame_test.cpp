@@ -1,1 +1,186 @@
-#include <gtest/gtest.h>
+// The frame renderer: whole frames against the formulas, the label bytes,
+// and the figure's shape for the settings a teacher would try.
+#include <algorithm>
+
+#include "tests/test_support.h"
+
+namespace xyscope::testing {
+namespace {
+
+class FrameTest : public HeadlessTest {
+ protected:
+  // Draws one frame for the settings and returns what the screen holds.
+  const Screen& Draw(const SignalSettingsRecord& s) {
+    OpenScreen();
+    SignalSettings = s;
+    DrawFrame();
+    return CurrentScreen();
+  }
+};
+
+SignalSettingsRecord WithY(std::int16_t amplitude, std::int16_t multiplier, double phase) {
+  SignalSettingsRecord s = kDefaults;
+  s.AmplitudeY = amplitude;
+  s.MultiplierY = multiplier;
+  s.PhaseY = phase;
+  return s;
+}
+
+struct FrameCase {
+  const char* name;
+  SignalSettingsRecord settings;
+};
+
+class WholeFrame : public FrameTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(WholeFrame, MatchesTheFormulasPixelForPixel) {
+  const SignalSettingsRecord s = GetParam().settings;
+  const Screen& screen = Draw(s);
+  const Screen::Pixels expected = ExpectedFrame(s);
+  EXPECT_EQ(FirstDifference(screen.pixels().data(), expected.data()), "");
+  EXPECT_EQ(screen.pixel_calls(), 629u);
+  EXPECT_EQ(SignalSettings.AmplitudeY, s.AmplitudeY) << "drawing must not change the settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WholeFrame,
+    ::testing::Values(FrameCase{"Default", kDefaults}, FrameCase{"DoubleFrequency", WithY(100, 2, 0)},
+                      FrameCase{"FlatLine", WithY(0, 1, 0)}, FrameCase{"SmallMirrored", WithY(-10, 1, 0)},
+                      FrameCase{"NegativeMultiplier", WithY(100, -1, 0)}, FrameCase{"LastPhase", WithY(100, 1, 11)},
+                      FrameCase{"TallerThanTheScreen", WithY(200, 1, 0)},
+                      FrameCase{"ThreeToOneShifted", WithY(60, 3, 3)},
+                      FrameCase{"WrappedAmplitude", WithY(-32768, 7, 5)},
+                      FrameCase{"HugeMultiplier", WithY(100, 32767, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, DefaultLabelsAreFiftyCp866CharactersEach) {
+  const Screen& screen = Draw(kDefaults);
+  ASSERT_EQ(screen.texts().size(), 2u);
+  const DrawnText& x = screen.texts()[0];
+  const DrawnText& y = screen.texts()[1];
+  EXPECT_EQ(x.x, 0);
+  EXPECT_EQ(x.y, 300);
+  EXPECT_EQ(y.x, 0);
+  EXPECT_EQ(y.y, 310);
+  // Spelled out in CP866 bytes: a quote, "Эт", and the shared tail.
+  EXPECT_EQ(x.cp866.substr(0, 3), "\x22\x9D\xE2");
+  EXPECT_EQ(y.cp866.substr(0, 2), "\x88\xE1");
+  EXPECT_EQ(x.cp866.size(), 50u);
+  EXPECT_EQ(y.cp866.size(), 50u);
+  EXPECT_EQ(x.cp866.substr(31), "100 SIN(1f+0*PI/12)");
+  EXPECT_EQ(y.cp866.substr(31), "100 SIN(1f+0*PI/12)");
+  EXPECT_EQ(x.cp866, ExpectedLineX(kDefaults));
+  EXPECT_EQ(y.cp866, ExpectedLineY(kDefaults));
+}
+
+struct LabelCase {
+  SignalSettingsRecord settings;
+  const char* tail;  // line 2 after its 31-character title
+};
+
+class LabelY : public FrameTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(LabelY, ShowsAmplitudeMultiplierAndPhaseIndex) {
+  const Screen& screen = Draw(GetParam().settings);
+  ASSERT_EQ(screen.texts().size(), 2u);
+  EXPECT_EQ(screen.texts()[1].cp866.substr(31), GetParam().tail);
+  EXPECT_EQ(screen.texts()[0].cp866, ExpectedLineX(kDefaults)) << "line 1 never changes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LabelY,
+                         ::testing::Values(LabelCase{WithY(0, 1, 0), "0 SIN(1f+0*PI/12)"},
+                                           LabelCase{WithY(-10, 1, 0), "-10 SIN(1f+0*PI/12)"},
+                                           LabelCase{WithY(100, -1, 0), "100 SIN(-1f+0*PI/12)"},
+                                           LabelCase{WithY(100, 1, 11), "100 SIN(1f+11*PI/12)"},
+                                           LabelCase{WithY(-32768, -32768, 11), "-32768 SIN(-32768f+11*PI/12)"}));
+
+TEST_F(FrameTest, LongestLabelIsFiftyNineCharacters) {
+  const Screen& screen = Draw(WithY(-32768, -32768, 11));
+  EXPECT_EQ(screen.texts()[1].cp866.size(), 59u);
+}
+
+TEST(NumberToText, WritesDecimalWithMinusAndNoPadding) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0, "0"}, {7, "7"}, {-10, "-10"}, {32767, "32767"}, {-32768, "-32768"}, {INT32_MIN, "-2147483648"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(NumberToText(value), text);
+}
+
+// Lit green pixels of the screen.
+std::vector<Dot> GreenPixels(const Screen& screen) {
+  std::vector<Dot> lit;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (screen.at(x, y) == kLightGreen) lit.push_back({x, y});
+    }
+  }
+  return lit;
+}
+
+TEST_F(FrameTest, DefaultFigureIsARingAroundTheCentre) {
+  const Screen& screen = Draw(kDefaults);
+  // The first dot is straight below the centre.
+  EXPECT_EQ(screen.at(300, 250), kLightGreen);
+  const auto lit = GreenPixels(screen);
+  ASSERT_FALSE(lit.empty());
+  for (const Dot& d : lit) {
+    if (d.x == 300 && d.y == 250) continue;
+    EXPECT_TRUE(d.x >= 201 && d.x <= 399 && d.y >= 51 && d.y <= 249) << d.x << "," << d.y;
+    const double r = std::hypot(d.x - 300, d.y - 150);
+    EXPECT_NEAR(r, 99.5, 1.5) << d.x << "," << d.y;
+  }
+}
+
+TEST_F(FrameTest, DoubleFrequencyTracesAParabola) {
+  const Screen& screen = Draw(WithY(100, 2, 0));
+  int highest = kScreenHeight;
+  for (const Dot& d : GreenPixels(screen)) {
+    EXPECT_GE(d.x, 201);
+    EXPECT_LE(d.x, 399);
+    EXPECT_NEAR(d.y, 250.0 - (d.x - 300) * (d.x - 300) / 50.0, 4.0) << d.x << "," << d.y;
+    highest = std::min(highest, d.y);
+  }
+  EXPECT_EQ(highest, 51);
+}
+
+TEST_F(FrameTest, ZeroAmplitudeFlattensTheFigureOntoTheCentreLine) {
+  const auto lit = GreenPixels(Draw(WithY(0, 1, 0)));
+  ASSERT_FALSE(lit.empty());
+  for (const Dot& d : lit) {
+    EXPECT_EQ(d.y, 150);
+    EXPECT_TRUE(d.x >= 201 && d.x <= 399);
+  }
+}
+
+TEST_F(FrameTest, NegativeAmplitudeMirrorsTopToBottom) {
+  const Screen& down = Draw(WithY(-10, 1, 0));
+  const auto mirrored = GreenPixels(down);
+  const Screen& up = Draw(WithY(10, 1, 0));
+  for (const Dot& d : mirrored) EXPECT_EQ(up.at(d.x, 300 - d.y), kLightGreen) << d.x << "," << d.y;
+}
+
+TEST_F(FrameTest, DotsAboveTheScreenAreDroppedAndDotsOnTheLabelsCoverThem) {
+  const SignalSettingsRecord tall = WithY(200, 1, 0);
+  const auto dots = FigureDots(tall);
+  ASSERT_EQ(dots.size(), 629u);
+  EXPECT_EQ(std::count_if(dots.begin(), dots.end(), [](Dot d) { return d.y < 0; }), 143);
+  std::vector<Dot> on_labels;
+  std::copy_if(dots.begin(), dots.end(), std::back_inserter(on_labels), [](Dot d) { return d.y >= 300 && d.y <= 317; });
+  EXPECT_EQ(on_labels.size(), 29u);
+
+  const Screen& screen = Draw(tall);
+  EXPECT_EQ(screen.pixel_calls(), 629u) << "off-screen dots are skipped, not the rest of the sweep";
+  for (const Dot& d : on_labels) {
+    EXPECT_TRUE((d.x >= 235 && d.x <= 245) || (d.x >= 354 && d.x <= 365)) << d.x;
+    EXPECT_EQ(screen.at(d.x, d.y), kLightGreen) << "the dot is drawn over the label";
+  }
+}
+
+TEST_F(FrameTest, EveryFrameStartsFromACleanScreen) {
+  Draw(WithY(200, 9, 4));
+  const Screen& screen = Draw(kDefaults);
+  const Screen::Pixels expected = ExpectedFrame(kDefaults);
+  EXPECT_EQ(FirstDifference(screen.pixels().data(), expected.data()), "");
+}
+
+}  // namespace
+}  // namespace xyscope::testing

@@ -26,7 +26,8 @@ KeyPress HeadlessBackend::NextKey(const Screen& screen) {
   ++frames_shown_;
   last_frame_.assign(screen.pixels().begin(), screen.pixels().end());
   last_texts_ = screen.texts();
-  if (keep_all_frames_) frames_.push_back(Frame{screen.pixels(), screen.texts()});
+  last_pixel_calls_ = screen.pixel_calls();
+  if (keep_all_frames_) frames_.push_back(Frame{screen.pixels(), screen.texts(), screen.pixel_calls()});
   if (script_.empty()) throw ScriptExhausted();
   const KeyPress key = script_.front();
   script_.pop_front();

@@ -33,6 +33,7 @@ class HeadlessBackend final : public Backend {
   struct Frame {
     Screen::Pixels pixels;
     std::vector<DrawnText> texts;
+    std::uint32_t pixel_calls = 0;
   };
 
   explicit HeadlessBackend(std::vector<KeyPress> script = {});
@@ -59,6 +60,7 @@ class HeadlessBackend final : public Backend {
   const std::vector<std::uint8_t>& last_frame() const { return last_frame_; }
   // The texts drawn into that frame.
   const std::vector<DrawnText>& last_texts() const { return last_texts_; }
+  std::uint32_t last_pixel_calls() const { return last_pixel_calls_; }
   const std::vector<std::string>& console_lines() const { return console_lines_; }
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
   std::size_t keys_left() const { return script_.size(); }
@@ -77,6 +79,7 @@ class HeadlessBackend final : public Backend {
   std::vector<Frame> frames_;
   std::vector<std::uint8_t> last_frame_;
   std::vector<DrawnText> last_texts_;
+  std::uint32_t last_pixel_calls_ = 0;
   std::vector<std::string> console_lines_;
   std::vector<std::string> diagnostics_;
 };

@@ -1,0 +1,47 @@
+# Installs what xyscope needs on Debian or Ubuntu and builds it.
+# Sourced by scripts/run.sh, scripts/test.sh and scripts/bench.sh.
+set -euo pipefail
+
+XYSCOPE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+XYSCOPE_BUILD="${XYSCOPE_ROOT}/build"
+
+# Packages for building and running; the tests and benchmarks add theirs.
+XYSCOPE_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev)
+
+xyscope_fail() {
+  echo "xyscope: $*" >&2
+  exit 1
+}
+
+# Installs the packages in "$@" that are not installed yet.
+xyscope_install() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  command -v apt-get >/dev/null || xyscope_fail "cannot install ${missing[*]}: this is not a Debian or Ubuntu system"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || xyscope_fail "need root or sudo to install ${missing[*]}"
+    sudo=(sudo)
+  fi
+  echo "xyscope: installing ${missing[*]}" >&2
+  "${sudo[@]}" apt-get update -qq || xyscope_fail "apt-get update failed"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    >/dev/null || xyscope_fail "could not install ${missing[*]}"
+}
+
+# Configures and builds into build dir $1 with extra CMake options after it.
+xyscope_build() {
+  local dir="$1"
+  shift
+  cmake -S "$XYSCOPE_ROOT" -B "$dir" "$@" >/dev/null || xyscope_fail "cmake configuration failed"
+  cmake --build "$dir" -j "$(nproc)" >/dev/null || {
+    cmake --build "$dir" -j 1 2>&1 | grep -E "error|Error" | head -20 >&2
+    xyscope_fail "build failed"
+  }
+}
