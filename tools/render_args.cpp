@@ -1,0 +1,158 @@
+// Key names and options of xyscope-render.
+#include "tools/render_args.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+#include "platform/cp866.h"
+
+namespace xyscope::render {
+
+namespace {
+
+struct Named {
+  std::string_view name;
+  KeyPress key;
+};
+
+constexpr std::array kNames = {
+    Named{"Home", KeyPress::Scan(71)},   Named{"End", KeyPress::Scan(79)},    Named{"Left", KeyPress::Scan(75)},
+    Named{"Right", KeyPress::Scan(77)},  Named{"Up", KeyPress::Scan(72)},     Named{"Down", KeyPress::Scan(80)},
+    Named{"PgUp", KeyPress::Scan(73)},   Named{"PgDn", KeyPress::Scan(81)},   Named{"Ins", KeyPress::Scan(82)},
+    Named{"Del", KeyPress::Scan(83)},    Named{"F1", KeyPress::Scan(59)},     Named{"F2", KeyPress::Scan(60)},
+    Named{"F3", KeyPress::Scan(61)},     Named{"F4", KeyPress::Scan(62)},     Named{"F5", KeyPress::Scan(63)},
+    Named{"F6", KeyPress::Scan(64)},     Named{"F7", KeyPress::Scan(65)},     Named{"F8", KeyPress::Scan(66)},
+    Named{"F9", KeyPress::Scan(67)},     Named{"F10", KeyPress::Scan(68)},    Named{"F11", KeyPress::Scan(133)},
+    Named{"F12", KeyPress::Scan(134)},   Named{"Esc", KeyPress::Char(27)},    Named{"Enter", KeyPress::Char(13)},
+    Named{"Tab", KeyPress::Char(9)},     Named{"Backspace", KeyPress::Char(8)},
+};
+
+// More presses than this are surely a typo, and would take long to draw.
+constexpr long kMaxCount = 1'000'000;
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::optional<KeyPress> KeyByName(const std::string& name) {
+  for (const Named& n : kNames) {
+    if (SameName(n.name, name)) return n.key;
+  }
+  // One character stands for itself, in CP866.
+  std::size_t pos = 0;
+  if (!name.empty()) {
+    const char32_t cp = cp866::DecodeUtf8(name, pos);
+    const int byte = cp866::FromUnicode(cp);
+    if (pos == name.size() && cp != 0xFFFD && byte > 0) return KeyPress::Char(static_cast<std::uint8_t>(byte));
+  }
+  return std::nullopt;
+}
+
+std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  bool have_out = false;
+  bool ended = false;  // an Esc was given: the program stops reading there
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return options;
+    }
+    if (arg == "--out" || arg == "--scale") {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return std::nullopt;
+      }
+      const std::string& value = args[++i];
+      if (arg == "--out") {
+        if (have_out) {
+          error = "--out given twice";
+          return std::nullopt;
+        }
+        if (value.empty()) {
+          error = "--out needs a file name";
+          return std::nullopt;
+        }
+        options.out = value;
+        have_out = true;
+      } else {
+        int scale = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
+        if (ec != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 8) {
+          error = "bad scale \"" + value + "\": use a whole number from 1 to 8";
+          return std::nullopt;
+        }
+        options.scale = scale;
+      }
+      continue;
+    }
+    if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
+      error = "unknown option \"" + arg + "\"";
+      return std::nullopt;
+    }
+    // NAME*N presses NAME N times; a lone "*" is the character itself.
+    std::string name = arg;
+    long count = 1;
+    const std::size_t star = arg.rfind('*');
+    if (star != std::string::npos && star > 0) {
+      name = arg.substr(0, star);
+      const std::string digits = arg.substr(star + 1);
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+      if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || count < 1 ||
+          count > kMaxCount) {
+        error = "bad count in \"" + arg + "\": use NAME*N with N from 1 to " + std::to_string(kMaxCount);
+        return std::nullopt;
+      }
+    }
+    const auto key = KeyByName(name);
+    if (!key) {
+      error = "unknown key \"" + name + "\" (see --help for the key names)";
+      return std::nullopt;
+    }
+    if (!ended) {
+      options.keys.insert(options.keys.end(), static_cast<std::size_t>(count), *key);
+      ended = *key == KeyPress::Char(27);
+    }
+  }
+  if (!have_out) {
+    error = "missing --out FILE.png";
+    return std::nullopt;
+  }
+  // Cut the keys after the first Esc; the program stops reading there.
+  const auto esc = std::find(options.keys.begin(), options.keys.end(), KeyPress::Char(27));
+  if (esc != options.keys.end()) options.keys.erase(esc + 1, options.keys.end());
+  return options;
+}
+
+std::string Usage() {
+  std::string text =
+      "Usage: xyscope-render [KEY...] --out FILE.png [--scale K]\n"
+      "Runs the oscilloscope without a screen, presses the keys in order, then Esc,\n"
+      "writes the last frame drawn as a 16-colour PNG and prints its two label lines.\n"
+      "\n"
+      "  --out FILE.png  where to write the picture\n"
+      "  --scale K       enlarge each pixel to KxK, K from 1 to 8 (default 1)\n"
+      "\n"
+      "Keys:";
+  for (const Named& n : kNames) {
+    text += ' ';
+    text += n.name;
+  }
+  text +=
+      "\n"
+      "  or a single character, which stands for itself;\n"
+      "  NAME*N presses NAME N times, for example Home*12.\n"
+      "  Home/End change the Y amplitude, Left/Right its frequency, Up/Down its phase.\n"
+      "\n"
+      "Example: xyscope-render Left Left Up Up Up --out fig.png\n";
+  return text;
+}
+
+}  // namespace xyscope::render

@@ -1,0 +1,29 @@
+// Command line of xyscope-render: key names to key presses, and options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace xyscope::render {
+
+struct Options {
+  std::vector<KeyPress> keys;  // up to and including the first Esc, if any
+  std::string out;
+  int scale = 1;
+  bool help = false;
+};
+
+// Parses argv[1..]. On bad input returns nothing and sets error to one line
+// naming what is wrong.
+std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string& error);
+
+// The key press for one name ("Home", "F7", "q", "ж"), or nothing.
+std::optional<KeyPress> KeyByName(const std::string& name);
+
+// The usage text, with the key names.
+std::string Usage();
+
+}  // namespace xyscope::render
