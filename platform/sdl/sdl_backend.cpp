@@ -61,13 +61,28 @@ std::string SdlBackend::OpenScreen() {
   // window surface stays in memory: a 640x480 indexed image needs no GL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Try only the display system the session names, so that a desktop
+  // without Wayland prints no Wayland complaints. A driver the user names
+  // in SDL_VIDEODRIVER wins over this.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool user_chose = asked && *asked;
+  if (!user_chose) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool has_x11 = x11 && *x11;
+    const bool has_wayland = wayland && *wayland;
+    if (!has_x11 && !has_wayland) {
+      return "xyscope: cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
+    }
+    if (!has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (!has_x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("xyscope: cannot open a window: ") + SDL_GetError();
   sdl_started_ = true;
   // Without a display SDL falls back to drivers that show nothing and take
   // no keys; unless the user asked for one by name, that is no display.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+  if (driver && !user_chose && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     Shutdown();
     return "xyscope: cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
   }

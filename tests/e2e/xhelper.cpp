@@ -1,0 +1,70 @@
+// A small X client for the end-to-end tests: reads a window back as a PPM
+// image, and asks a window to close the way a window manager does.
+//   xhelper grab WINDOW > image.ppm
+//   xhelper close WINDOW
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int Grab(Display* display, Window window) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(display, window, &attrs)) return 1;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attrs.width),
+                            static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+  if (!image) {
+    std::fprintf(stderr, "xhelper: cannot read the window\n");
+    return 1;
+  }
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(attrs.width) * static_cast<std::size_t>(attrs.height) * 3);
+  unsigned char* out = rgb.data();
+  for (int y = 0; y < attrs.height; ++y) {
+    for (int x = 0; x < attrs.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      *out++ = static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+      *out++ = static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+      *out++ = static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+    }
+  }
+  XDestroyImage(image);
+  std::printf("P6\n%d %d\n255\n", attrs.width, attrs.height);
+  std::fwrite(rgb.data(), 1, rgb.size(), stdout);
+  return 0;
+}
+
+int Close(Display* display, Window window) {
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: xhelper grab|close WINDOW\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "xhelper: cannot open the display\n");
+    return 1;
+  }
+  const Window window = std::strtoul(argv[2], nullptr, 0);
+  const int rc = std::strcmp(argv[1], "grab") == 0 ? Grab(display, window) : Close(display, window);
+  XCloseDisplay(display);
+  return rc;
+}

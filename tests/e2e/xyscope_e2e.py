@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real xyscope window.
+
+Each test starts its own Xvfb on a free display, runs the real binary on a
+pseudo-terminal that is its controlling terminal, types with xdotool (XTEST)
+into the focused window, and reads the window back through XGetImage. Every
+process a test starts is killed when it ends, pass or fail.
+
+Usage: xyscope_e2e.py BUILD_DIR [unittest arguments...]
+"""
+
+import math
+import os
+import pty
+import random
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+BUILD = None
+SKIP = 77  # ctest's skip code, used when a tool is missing outside CI
+
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
+W, H = 640, 480
+
+FAREWELL = [
+    "Эту и множество других программ с исходниками, а также курсовые и лабораторные",
+    "работы Вы найдёте на сайте https://xyscope.example.org",
+]
+GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
+
+
+def read_png_indices(path):
+    """Decodes an indexed PNG into a list of palette indices of our palette."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, plte = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"PLTE":
+            plte = [body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    assert colour == 3 and depth in (4, 8), (colour, depth)
+    raw = zlib.decompress(idat)
+    stride = (width * depth + 7) // 8
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 1] if i else 0
+            b, c = prev[i], (prev[i - 1] if i else 0)
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        if depth == 4:
+            px = [v for byte in line for v in (byte >> 4, byte & 15)][:width]
+        else:
+            px = list(line)
+        rows.extend(INDEX_OF[plte[v]] for v in px)
+    return width, height, rows
+
+
+def figure_dots(amplitude_y=100, multiplier_y=1, phase_y=0):
+    """The dots of the figure straight from the formulas (X sine, Y cosine)."""
+    def coord(centre, offset):
+        v = (centre + int(offset)) & 0xFFFF
+        return v - 0x10000 if v >= 0x8000 else v
+    dots, t = [], 0.0
+    while t <= 6.2831853072:
+        x = coord(300, 100 * math.sin(1 * t + 0 * 0.5235987756))
+        y = coord(150, amplitude_y * math.cos(multiplier_y * t + phase_y * 0.5235987756))
+        dots.append((x, y))
+        t += 0.01
+    return dots
+
+
+def require(tool):
+    path = shutil.which(tool)
+    if path:
+        return path
+    if os.environ.get("CI") == "true":
+        raise SystemExit(f"xyscope e2e: {tool} is missing, and CI needs it")
+    print(f"xyscope e2e: skipped: {tool} is not installed (apt-get install xvfb xdotool)")
+    sys.exit(SKIP)
+
+
+class XServer:
+    """An Xvfb on a display number it picks itself."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+            if not ready:
+                self.close()
+                raise RuntimeError("Xvfb did not start")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                self.close()
+                raise RuntimeError("Xvfb exited at start")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        env["DISPLAY"] = self.display
+        return env
+
+    def close(self):
+        kill_group(self.proc.pid)
+        self.proc.wait()
+
+
+def kill_group(pid):
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+class Program:
+    """xyscope on a pseudo-terminal that is its controlling terminal."""
+
+    def __init__(self, env):
+        env = dict(env)
+        env["LANG"] = env["LC_ALL"] = "C.UTF-8"
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.execve(os.path.join(BUILD, "xyscope"), ["xyscope"], env)
+            finally:
+                os._exit(127)
+        self.output = b""
+        self.status = None
+
+    def _read(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.fd, 4096)
+        except OSError:  # EIO: the terminal's last writer is gone
+            chunk = b""
+        if not chunk:
+            return None
+        self.output += chunk
+        return True
+
+    def wait(self, timeout=10):
+        """Waits for exit; returns the exit code and the terminal's lines."""
+        deadline = time.monotonic() + timeout
+        while self.status is None and time.monotonic() < deadline:
+            got = self._read(0.05)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = status
+            if got is None and self.status is None:
+                time.sleep(0.01)
+        while self._read(0.1):
+            pass
+        if self.status is None:
+            raise AssertionError(f"xyscope did not exit within {timeout} s")
+        code = os.waitstatus_to_exitcode(self.status)
+        lines = self.output.decode("utf-8", "replace").replace("\r\n", "\n").splitlines()
+        return code, lines
+
+    def running(self):
+        if self.status is not None:
+            return False
+        pid, status = os.waitpid(self.pid, os.WNOHANG)
+        if pid:
+            self.status = status
+        return pid == 0
+
+    def kill(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            try:
+                os.waitpid(self.pid, 0)
+            except ChildProcessError:
+                pass
+        os.close(self.fd)
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.close)
+        self.tmp = tempfile.mkdtemp(prefix="xyscope-e2e-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def start(self):
+        prog = Program(self.x.env())
+        self.addCleanup(prog.kill)
+        self.window = self.find_window(prog)
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.x.env(), check=True,
+                       timeout=10, stdout=subprocess.DEVNULL)
+        return prog
+
+    def find_window(self, prog):
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if not prog.running():
+                code, lines = prog.wait()
+                self.fail(f"xyscope exited with {code} before its window appeared: {lines}")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "xyscope"],
+                                   env=self.x.env(), capture_output=True, text=True)
+            if found.stdout.split():
+                return found.stdout.split()[0]
+            time.sleep(0.05)
+        self.fail("no xyscope window appeared")
+
+    def keys(self, *names):
+        subprocess.run(["xdotool", "key", "--delay", "0", *names], env=self.x.env(), check=True, timeout=120)
+
+    def grab(self):
+        """The window's pixels as palette indices, scaled back to 640x480."""
+        out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "grab", self.window], env=self.x.env(),
+                             capture_output=True, check=True, timeout=10).stdout
+        header, rest = out.split(b"\n", 1)
+        size, rest = rest.split(b"\n", 1)
+        _, body = rest.split(b"\n", 1)
+        ww, wh = map(int, size.split())
+        k = min(ww // W, wh // H)
+        self.assertGreaterEqual(k, 1, f"window is {ww}x{wh}")
+        left, top = (ww - W * k) // 2, (wh - H * k) // 2
+        pixels = []
+        for y in range(H):
+            row = (top + y * k) * ww
+            for x in range(W):
+                i = (row + left + x * k) * 3
+                rgb = body[i] << 16 | body[i + 1] << 8 | body[i + 2]
+                pixels.append(INDEX_OF.get(rgb, -1))
+        return pixels
+
+    def rendered(self, *keys):
+        path = os.path.join(self.tmp, "expected.png")
+        subprocess.run([os.path.join(BUILD, "xyscope-render"), *keys, "--out", path], check=True,
+                       stdout=subprocess.DEVNULL, timeout=120)
+        w, h, pixels = read_png_indices(path)
+        self.assertEqual((w, h), (W, H))
+        return pixels
+
+    def assert_window_shows(self, expected, what, timeout=10):
+        deadline = time.monotonic() + timeout
+        while True:
+            actual = self.grab()
+            if actual == expected:
+                return
+            if time.monotonic() > deadline:
+                diff = [(i % W, i // W, a, e) for i, (a, e) in enumerate(zip(actual, expected)) if a != e]
+                self.fail(f"{what}: {len(diff)} pixels differ from the renderer, first {diff[:3]}")
+            time.sleep(0.05)
+
+    # --- the tests -----------------------------------------------------
+
+    def test_frames_match_the_renderer_after_each_key_sequence(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        first = self.grab()
+        lit = {(i % W, i // W) for i, p in enumerate(first) if p == 10}
+        on_screen = {d for d in figure_dots() if 0 <= d[0] < W and 0 <= d[1] < H}
+        self.assertEqual(lit, on_screen, "the first frame's dots are the formula's")
+        self.assertTrue(all(p in (0, 10, 15) for p in first), "black, green dots and white labels only")
+
+        sequences = [["Home"], ["End"] * 11, ["Right"] * 2, ["Down"], ["Up"] * 12, ["G", "P"], ["F1"]]
+        pressed = []
+        for seq in sequences:
+            self.keys(*seq)
+            pressed += seq
+            self.assert_window_shows(self.rendered(*pressed), "after " + " ".join(pressed))
+        # The keys so far leave AmplitudeY at 0 after Home and End*11:
+        # 100 + 10 - 110. The figure is then flat on the centre line.
+        flat = self.grab()
+        lit = {(i % W, i // W) for i, p in enumerate(flat) if p == 10}
+        self.assertEqual(lit, set(figure_dots(amplitude_y=0, multiplier_y=-1, phase_y=11)))
+        self.keys("Escape")
+        code, _ = prog.wait()
+        self.assertEqual(code, 0)
+
+    def test_esc_says_goodbye_on_the_terminal_and_exits_zero(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        self.keys("Escape")
+        code, lines = prog.wait()
+        self.assertEqual(code, 0)
+        self.assertEqual(lines, FAREWELL)
+
+    def test_closing_the_window_is_the_same_as_esc(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "close", self.window], env=self.x.env(),
+                       check=True, timeout=10)
+        code, lines = prog.wait()
+        self.assertEqual(code, 0)
+        self.assertEqual(lines, FAREWELL)
+
+    def test_ctrl_pause_is_ctrl_break(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        self.keys("ctrl+Pause")
+        code, lines = prog.wait()
+        self.assertEqual(code, 255)
+        self.assertEqual(lines, ["^C"])
+
+    def test_sigint_is_ctrl_break(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        os.kill(prog.pid, signal.SIGINT)
+        code, lines = prog.wait()
+        self.assertEqual(code, 255)
+        self.assertEqual(lines, ["^C"])
+
+    def test_a_burst_of_5000_keys_is_handled_whole(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        rng = random.Random(866)
+        names = ["Home", "End", "Left", "Right", "Up", "Down", "G", "x", "F1"]
+        burst = [rng.choice(names) for _ in range(5000)]
+        self.keys(*burst)
+        self.assert_window_shows(self.rendered(*burst), "after the burst", timeout=60)
+        self.assertTrue(prog.running())
+        self.keys("Escape")
+        code, lines = prog.wait()
+        self.assertEqual((code, lines), (0, FAREWELL))
+
+
+class NoDisplayTest(unittest.TestCase):
+    def test_no_display_meets_the_guard_and_exits_one(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        prog = Program(env)
+        self.addCleanup(prog.kill)
+        code, lines = prog.wait()
+        self.assertEqual(code, 1)
+        self.assertEqual(lines[0], GUARD)
+        self.assertEqual(len(lines), 2, "the guard, then the reason")
+        self.assertTrue(lines[1].startswith("xyscope: cannot open a window"), lines[1])
+        self.assertNotIn(FAREWELL[0], lines)
+
+
+if __name__ == "__main__":
+    BUILD = os.path.abspath(sys.argv.pop(1))
+    require("Xvfb")
+    require("xdotool")
+    unittest.main(verbosity=2)
