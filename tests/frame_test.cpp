@@ -31,6 +31,8 @@ struct FrameCase {
   SignalSettingsRecord settings;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
 class WholeFrame : public FrameTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(WholeFrame, MatchesTheFormulasPixelForPixel) {
@@ -77,6 +79,8 @@ struct LabelCase {
   SignalSettingsRecord settings;
   const char* tail;  // line 2 after its 31-character title
 };
+
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.tail; }
 
 class LabelY : public FrameTest, public ::testing::WithParamInterface<LabelCase> {};
 

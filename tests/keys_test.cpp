@@ -15,6 +15,8 @@ struct KeyCase {
   std::int16_t reported;  // LastKey after the last key
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class HandleKeyTest : public HeadlessTest, public ::testing::WithParamInterface<KeyCase> {};
 
 using KeySequence = HeadlessTest;
