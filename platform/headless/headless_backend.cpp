@@ -24,9 +24,11 @@ void HeadlessBackend::CloseScreen() {
 
 KeyPress HeadlessBackend::NextKey(const Screen& screen) {
   ++frames_shown_;
-  last_frame_.assign(screen.pixels().begin(), screen.pixels().end());
-  last_texts_ = screen.texts();
-  last_pixel_calls_ = screen.pixel_calls();
+  if (keep_last_frame_) {
+    last_frame_.assign(screen.pixels().begin(), screen.pixels().end());
+    last_texts_ = screen.texts();
+    last_pixel_calls_ = screen.pixel_calls();
+  }
   if (keep_all_frames_) frames_.push_back(Frame{screen.pixels(), screen.texts(), screen.pixel_calls()});
   if (script_.empty()) throw ScriptExhausted();
   const KeyPress key = script_.front();

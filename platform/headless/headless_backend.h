@@ -42,6 +42,8 @@ class HeadlessBackend final : public Backend {
   void FailOpenWith(std::string reason) { open_failure_ = std::move(reason); }
   // Keeps every frame, not only the last (a frame is 300 KB).
   void KeepAllFrames(bool keep) { keep_all_frames_ = keep; }
+  // Skips copying the frame at each key read, for benchmarks.
+  void KeepLastFrame(bool keep) { keep_last_frame_ = keep; }
   void Queue(KeyPress key) { script_.push_back(key); }
 
   std::string OpenScreen() override;
@@ -72,6 +74,7 @@ class HeadlessBackend final : public Backend {
   std::deque<KeyPress> script_;
   std::string open_failure_;
   bool keep_all_frames_ = false;
+  bool keep_last_frame_ = true;
   bool open_ = false;
   int open_count_ = 0;
   int close_count_ = 0;

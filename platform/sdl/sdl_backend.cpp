@@ -197,9 +197,16 @@ void SdlBackend::Present(const Screen& screen) {
     if (sy != built_row) {
       const std::uint8_t* src = pixels + sy * kScreenWidth;
       std::uint8_t* out = row_.data();
-      for (int x = 0; x < dest_.w; ++x, out += bpp) {
-        const std::uint32_t value = mapped_palette_[src[source_column_[static_cast<std::size_t>(x)]] & 0x0F];
-        std::memcpy(out, &value, static_cast<std::size_t>(bpp));
+      if (bpp == 4 && dest_.w == kScreenWidth) {
+        // The usual case, a 32-bit surface at scale 1: one store per pixel.
+        for (int x = 0; x < kScreenWidth; ++x, out += 4) {
+          std::memcpy(out, &mapped_palette_[src[x] & 0x0F], 4);
+        }
+      } else {
+        for (int x = 0; x < dest_.w; ++x, out += bpp) {
+          const std::uint32_t value = mapped_palette_[src[source_column_[static_cast<std::size_t>(x)]] & 0x0F];
+          std::memcpy(out, &value, static_cast<std::size_t>(bpp));
+        }
       }
       built_row = sy;
     }

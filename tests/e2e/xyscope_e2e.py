@@ -151,13 +151,14 @@ def kill_group(pid):
 class Program:
     """xyscope on a pseudo-terminal that is its controlling terminal."""
 
-    def __init__(self, env):
+    def __init__(self, env, wrapper=()):
         env = dict(env)
         env["LANG"] = env["LC_ALL"] = "C.UTF-8"
+        argv = [*wrapper, os.path.join(BUILD, "xyscope")]
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
-                os.execve(os.path.join(BUILD, "xyscope"), ["xyscope"], env)
+                os.execvpe(argv[0], argv, env)
             finally:
                 os._exit(127)
         self.output = b""
@@ -222,8 +223,8 @@ class WindowTest(unittest.TestCase):
         self.tmp = tempfile.mkdtemp(prefix="xyscope-e2e-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
-    def start(self):
-        prog = Program(self.x.env())
+    def start(self, wrapper=()):
+        prog = Program(self.x.env(), wrapper)
         self.addCleanup(prog.kill)
         self.window = self.find_window(prog)
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.x.env(), check=True,
@@ -231,7 +232,7 @@ class WindowTest(unittest.TestCase):
         return prog
 
     def find_window(self, prog):
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             if not prog.running():
                 code, lines = prog.wait()
@@ -356,6 +357,23 @@ class WindowTest(unittest.TestCase):
         self.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual((code, lines), (0, FAREWELL))
+
+
+    def test_a_session_runs_clean_under_valgrind(self):
+        valgrind = require("valgrind")
+        log = os.path.join(self.tmp, "valgrind.log")
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "valgrind", "sdl-x11.supp")
+        prog = self.start([valgrind, "--error-exitcode=99", "--leak-check=full", "--errors-for-leak-kinds=definite",
+                           f"--suppressions={supp}", f"--log-file={log}"])
+        self.assert_window_shows(self.rendered(), "first frame", timeout=60)
+        self.keys("Home", "Left", "Up", "Down", "End", "F1", "g")
+        self.assert_window_shows(self.rendered("Home", "Left", "Up", "Down", "End", "F1", "g"), "after keys", 60)
+        self.keys("Escape")
+        code, lines = prog.wait(timeout=60)
+        report = open(log).read()
+        self.assertEqual(code, 0, report[-3000:])
+        self.assertEqual(lines, FAREWELL)
+        self.assertIn("ERROR SUMMARY: 0 errors", report)
 
 
 class NoDisplayTest(unittest.TestCase):
