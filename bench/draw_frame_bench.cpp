@@ -24,8 +24,12 @@ void OpenHeadless(HeadlessBackend& backend) {
 
 void BM_Floor(benchmark::State& state) {
   static std::vector<std::uint8_t> screen(kScreenWidth * kScreenHeight);
-  const SignalSettingsRecord s = {100, 100, 1, 1, 0.0, 0.0};
+  // The settings come from memory, as DrawFrame's do; constants would let
+  // the compiler fold the two calls into one sincos and flatter the floor.
+  SignalSettingsRecord s = {100, 100, 1, 1, 0.0, 0.0};
+  benchmark::DoNotOptimize(&s);
   for (auto _ : state) {
+    benchmark::ClobberMemory();
     std::memset(screen.data(), 0, screen.size());
     benchmark::DoNotOptimize(screen.data());
     for (double t = 0.0; t <= 6.2831853072; t += 0.01) {
