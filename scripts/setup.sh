@@ -6,7 +6,7 @@ XYSCOPE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 XYSCOPE_BUILD="${XYSCOPE_ROOT}/build"
 
 # Packages for building and running; the tests and benchmarks add theirs.
-XYSCOPE_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev)
+XYSCOPE_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
 
 xyscope_fail() {
   echo "xyscope: $*" >&2
