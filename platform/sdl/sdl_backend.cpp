@@ -57,10 +57,8 @@ void SdlBackend::Shutdown() {
 }
 
 std::string SdlBackend::OpenScreen() {
-  // Signals stay ours (SIGINT is Ctrl+Break, not a window close), and the
-  // window surface stays in memory: a 640x480 indexed image needs no GL.
+  // Signals stay ours: SIGINT is Ctrl+Break, not a window close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Try only the display system the session names, so that a desktop
   // without Wayland prints no Wayland complaints. A driver the user names
   // in SDL_VIDEODRIVER wins over this.
@@ -86,6 +84,10 @@ std::string SdlBackend::OpenScreen() {
     Shutdown();
     return "xyscope: cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
   }
+  // On X11 the window surface stays in shared memory: a 640x480 indexed
+  // image needs no GL, which would cost some 90 MB. Other drivers have no
+  // such surface and keep SDL's default.
+  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int k = StartScale();
   window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
                                  kScreenHeight * k, SDL_WINDOW_RESIZABLE));
