@@ -9,6 +9,7 @@ process a test starts is killed when it ends, pass or fail.
 Usage: xyscope_e2e.py BUILD_DIR [unittest arguments...]
 """
 
+import ctypes
 import math
 import os
 import pty
@@ -107,6 +108,12 @@ def require(tool):
     sys.exit(SKIP)
 
 
+def die_with_parent():
+    """Runs in the child before exec: the kernel kills it if we die, so not
+    even a test killed by its timeout leaves an Xvfb behind."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 class XServer:
     """An Xvfb on a display number it picks itself."""
 
@@ -114,7 +121,8 @@ class XServer:
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            preexec_fn=die_with_parent)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 20
