@@ -58,7 +58,6 @@ std::optional<KeyPress> KeyByName(const std::string& name) {
 std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string& error) {
   Options options;
   bool have_out = false;
-  bool ended = false;  // an Esc was given: the program stops reading there
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -116,10 +115,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
       error = "unknown key \"" + name + "\" (see --help for the key names)";
       return std::nullopt;
     }
-    if (!ended) {
-      options.keys.insert(options.keys.end(), static_cast<std::size_t>(count), *key);
-      ended = *key == KeyPress::Char(27);
-    }
+    options.keys.insert(options.keys.end(), static_cast<std::size_t>(count), *key);
   }
   if (!have_out) {
     error = "missing --out FILE.png";

@@ -13,7 +13,6 @@ HeadlessBackend::HeadlessBackend(std::vector<KeyPress> script) : script_(script.
 std::string HeadlessBackend::OpenScreen() {
   if (!open_failure_.empty()) return open_failure_;
   open_ = true;
-  ++open_count_;
   return {};
 }
 
@@ -27,7 +26,6 @@ KeyPress HeadlessBackend::NextKey(const Screen& screen) {
   if (keep_last_frame_) {
     last_frame_.assign(screen.pixels().begin(), screen.pixels().end());
     last_texts_ = screen.texts();
-    last_pixel_calls_ = screen.pixel_calls();
   }
   if (keep_all_frames_) frames_.push_back(Frame{screen.pixels(), screen.texts(), screen.pixel_calls()});
   if (script_.empty()) throw ScriptExhausted();

@@ -44,7 +44,6 @@ class HeadlessBackend final : public Backend {
   void KeepAllFrames(bool keep) { keep_all_frames_ = keep; }
   // Skips copying the frame at each key read, for benchmarks.
   void KeepLastFrame(bool keep) { keep_last_frame_ = keep; }
-  void Queue(KeyPress key) { script_.push_back(key); }
 
   std::string OpenScreen() override;
   void CloseScreen() override;
@@ -62,12 +61,10 @@ class HeadlessBackend final : public Backend {
   const std::vector<std::uint8_t>& last_frame() const { return last_frame_; }
   // The texts drawn into that frame.
   const std::vector<DrawnText>& last_texts() const { return last_texts_; }
-  std::uint32_t last_pixel_calls() const { return last_pixel_calls_; }
   const std::vector<std::string>& console_lines() const { return console_lines_; }
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
   std::size_t keys_left() const { return script_.size(); }
   bool screen_open() const { return open_; }
-  int open_count() const { return open_count_; }
   int close_count() const { return close_count_; }
 
  private:
@@ -76,13 +73,11 @@ class HeadlessBackend final : public Backend {
   bool keep_all_frames_ = false;
   bool keep_last_frame_ = true;
   bool open_ = false;
-  int open_count_ = 0;
   int close_count_ = 0;
   std::uint64_t frames_shown_ = 0;
   std::vector<Frame> frames_;
   std::vector<std::uint8_t> last_frame_;
   std::vector<DrawnText> last_texts_;
-  std::uint32_t last_pixel_calls_ = 0;
   std::vector<std::string> console_lines_;
   std::vector<std::string> diagnostics_;
 };

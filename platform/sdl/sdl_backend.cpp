@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics.h"
 #include "platform/posix/signals.h"
@@ -16,6 +17,7 @@ namespace xyscope::sdl {
 namespace {
 
 constexpr const char* kWindowTitle = "Осциллограф X-Y";
+constexpr std::string_view kCannotOpen = "xyscope: cannot open a window: ";
 
 // The largest whole scale at which the screen fits the usable desktop.
 int StartScale() {
@@ -70,19 +72,19 @@ std::string SdlBackend::OpenScreen() {
     const bool has_x11 = x11 && *x11;
     const bool has_wayland = wayland && *wayland;
     if (!has_x11 && !has_wayland) {
-      return "xyscope: cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
+      return std::string(kCannotOpen) + "no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
     }
     if (!has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!has_x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("xyscope: cannot open a window: ") + SDL_GetError();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string(kCannotOpen) + SDL_GetError();
   sdl_started_ = true;
   // Without a display SDL falls back to drivers that show nothing and take
   // no keys; unless the user asked for one by name, that is no display.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && !user_chose && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     Shutdown();
-    return "xyscope: cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return std::string(kCannotOpen) + "no display could be reached";
   }
   // On X11 the window surface stays in shared memory: a 640x480 indexed
   // image needs no GL, which would cost some 90 MB. Other drivers have no
@@ -92,7 +94,7 @@ std::string SdlBackend::OpenScreen() {
   window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
                                  kScreenHeight * k, SDL_WINDOW_RESIZABLE));
   if (!window_) {
-    std::string reason = std::string("xyscope: cannot open a window: ") + SDL_GetError();
+    std::string reason = std::string(kCannotOpen) + SDL_GetError();
     Shutdown();
     return reason;
   }

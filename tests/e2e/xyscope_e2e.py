@@ -337,21 +337,19 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(lines, FAREWELL)
 
-    def test_ctrl_pause_is_ctrl_break(self):
+    def assert_break_by(self, send):
         prog = self.start()
         self.assert_window_shows(self.rendered(), "first frame")
-        self.keys("ctrl+Pause")
+        send(prog)
         code, lines = prog.wait()
         self.assertEqual(code, 255)
         self.assertEqual(lines, ["^C"])
 
+    def test_ctrl_pause_is_ctrl_break(self):
+        self.assert_break_by(lambda prog: self.keys("ctrl+Pause"))
+
     def test_sigint_is_ctrl_break(self):
-        prog = self.start()
-        self.assert_window_shows(self.rendered(), "first frame")
-        os.kill(prog.pid, signal.SIGINT)
-        code, lines = prog.wait()
-        self.assertEqual(code, 255)
-        self.assertEqual(lines, ["^C"])
+        self.assert_break_by(lambda prog: os.kill(prog.pid, signal.SIGINT))
 
     def test_a_burst_of_5000_keys_is_handled_whole(self):
         prog = self.start()
