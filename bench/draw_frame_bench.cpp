@@ -9,6 +9,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/pc_keys.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope {
@@ -58,15 +59,14 @@ BENCHMARK(BM_DrawFrame);
 // program's loop does. The keys cycle through all six controls.
 void BM_KeyThroughput(benchmark::State& state) {
   constexpr int kKeys = 100'000;
-  const KeyPress cycle[] = {KeyPress::Scan(71), KeyPress::Scan(75), KeyPress::Scan(72),
-                            KeyPress::Scan(79), KeyPress::Scan(77), KeyPress::Scan(80)};
+  const KeyPress cycle[] = {KeyPress::Scan(pc::kHome), KeyPress::Scan(pc::kLeft), KeyPress::Scan(pc::kUp),
+                            KeyPress::Scan(pc::kEnd),  KeyPress::Scan(pc::kRight), KeyPress::Scan(pc::kDown)};
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<KeyPress> keys;
     keys.reserve(kKeys);
     for (int i = 0; i < kKeys; ++i) keys.push_back(cycle[i % 6]);
     HeadlessBackend backend(std::move(keys));
-    backend.KeepLastFrame(false);
     OpenHeadless(backend);
     state.ResumeTiming();
     for (int i = 0; i < kKeys; ++i) {

@@ -12,14 +12,13 @@ namespace xyscope {
 struct ScreenAccess {
   static Screen::Pixels& pixels(Screen& s) { return s.pixels_; }
   static bool& open(Screen& s) { return s.open_; }
-  static std::vector<DrawnText>& texts(Screen& s) { return s.texts_; }
-  static std::uint32_t& pixel_calls(Screen& s) { return s.pixel_calls_; }
   static void touch(Screen& s) { ++s.generation_; }
 };
 
 namespace {
 
 Screen g_screen;
+DrawObserver* g_observer = nullptr;
 std::uint8_t g_colour = kWhite;
 // Why the last InitGraph failed, shown after the guard message.
 std::string g_open_failure;
@@ -37,6 +36,12 @@ void Guard() {
 }  // namespace
 
 const Screen& CurrentScreen() { return g_screen; }
+
+void SetDrawObserver(DrawObserver* observer) { g_observer = observer; }
+
+void RemoveDrawObserver(const DrawObserver* observer) {
+  if (g_observer == observer) g_observer = nullptr;
+}
 
 void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driver_path*/) {
   // The driver path only matters to a layer that loads drivers from disk;
@@ -64,14 +69,13 @@ void ClearDevice() {
   Guard();
   auto& px = ScreenAccess::pixels(g_screen);
   std::fill(px.begin(), px.end(), kBlack);
-  ScreenAccess::texts(g_screen).clear();
-  ScreenAccess::pixel_calls(g_screen) = 0;
   ScreenAccess::touch(g_screen);
+  if (g_observer) g_observer->OnClear();
 }
 
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   Guard();
-  ScreenAccess::texts(g_screen).push_back(DrawnText{x, y, std::string(text)});
+  if (g_observer) g_observer->OnText(x, y, text);
   if (y < 0 || y + 8 > kScreenHeight) return;
   auto& px = ScreenAccess::pixels(g_screen);
   int left = x;
@@ -94,7 +98,7 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
 
 void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   Guard();
-  ++ScreenAccess::pixel_calls(g_screen);
+  if (g_observer) g_observer->OnPixel(x, y, colour);
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
   ScreenAccess::pixels(g_screen)[static_cast<std::size_t>(y * kScreenWidth + x)] =
       static_cast<std::uint8_t>(colour & 0x0F);

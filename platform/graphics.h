@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace xyscope {
 
@@ -30,13 +29,6 @@ inline constexpr std::uint8_t kBlack = 0;
 inline constexpr std::uint8_t kLightGreen = 10;
 inline constexpr std::uint8_t kWhite = 15;
 
-// A text drawn by OutTextXY, kept so recorders can read labels as text.
-struct DrawnText {
-  int x = 0;
-  int y = 0;
-  std::string cp866;
-};
-
 // The screen contents and state the backends read.
 class Screen {
  public:
@@ -48,22 +40,37 @@ class Screen {
   // Changes whenever a pixel may have changed, so a backend can skip
   // presenting a frame it already showed.
   std::uint64_t generation() const { return generation_; }
-  // The texts drawn since the last ClearDevice, in order.
-  const std::vector<DrawnText>& texts() const { return texts_; }
-  // PutPixel calls since the last ClearDevice, drawn or dropped.
-  std::uint32_t pixel_calls() const { return pixel_calls_; }
 
  private:
   friend struct ScreenAccess;
   Pixels pixels_{};
-  std::vector<DrawnText> texts_;
-  std::uint32_t pixel_calls_ = 0;
   bool open_ = false;
   std::uint64_t generation_ = 0;
 };
 
 // The one screen.
 const Screen& CurrentScreen();
+
+// Watches the drawing calls, for recorders that read labels as text or count
+// dots. The screen itself keeps no such record, so a frame costs no more
+// than its pixels when nobody watches.
+class DrawObserver {
+ public:
+  virtual ~DrawObserver() = default;
+  // ClearDevice ran.
+  virtual void OnClear() = 0;
+  // OutTextXY was called, whether or not any character fitted.
+  virtual void OnText(int x, int y, std::string_view cp866) = 0;
+  // PutPixel was called, on the screen or off it.
+  virtual void OnPixel(int x, int y, int colour) = 0;
+};
+
+// Installs the observer of every later drawing call; nullptr removes it.
+void SetDrawObserver(DrawObserver* observer);
+
+// Removes observer if it is the installed one, as an observer that goes away
+// must.
+void RemoveDrawObserver(const DrawObserver* observer);
 
 // Opens the screen. With driver = kDetect it detects VGA and sets driver to
 // kVga and mode to kVgaHi; if the backend cannot open a screen, driver

@@ -1,19 +1,11 @@
 // The key controls: six extended keys change the Y signal.
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope {
 
 namespace {
-
-enum ScanCode : std::uint8_t {
-  kHome = 71,
-  kUp = 72,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDown = 80,
-};
 
 // 16-bit arithmetic with wraparound, as the settings have no bounds.
 std::int16_t AddWrapped(std::int16_t value, int delta) {
@@ -23,13 +15,13 @@ std::int16_t AddWrapped(std::int16_t value, int delta) {
 void ApplyExtendedKey(std::uint8_t scan) {
   SignalSettingsRecord& s = SignalSettings;
   switch (scan) {
-    case kHome: s.AmplitudeY = AddWrapped(s.AmplitudeY, +10); break;
-    case kEnd: s.AmplitudeY = AddWrapped(s.AmplitudeY, -10); break;
+    case pc::kHome: s.AmplitudeY = AddWrapped(s.AmplitudeY, +10); break;
+    case pc::kEnd: s.AmplitudeY = AddWrapped(s.AmplitudeY, -10); break;
     // Left raises the multiplier and Right lowers it.
-    case kLeft: s.MultiplierY = AddWrapped(s.MultiplierY, +1); break;
-    case kRight: s.MultiplierY = AddWrapped(s.MultiplierY, -1); break;
-    case kUp: s.PhaseY = s.PhaseY == 11.0 ? 0.0 : s.PhaseY + 1.0; break;
-    case kDown: s.PhaseY = s.PhaseY == 0.0 ? 11.0 : s.PhaseY - 1.0; break;
+    case pc::kLeft: s.MultiplierY = AddWrapped(s.MultiplierY, +1); break;
+    case pc::kRight: s.MultiplierY = AddWrapped(s.MultiplierY, -1); break;
+    case pc::kUp: s.PhaseY = s.PhaseY == 11.0 ? 0.0 : s.PhaseY + 1.0; break;
+    case pc::kDown: s.PhaseY = s.PhaseY == 0.0 ? 11.0 : s.PhaseY - 1.0; break;
     default: break;
   }
 }

@@ -64,6 +64,18 @@ TEST_F(Driver, EveryRunStartsFromTheDefaults) {
   EXPECT_EQ(LastKey, 27);
 }
 
+TEST_F(Driver, AScriptOfRunsPressesEachKeyItsCountOfTimes) {
+  backend_ = HeadlessBackend(std::vector<KeyRun>{{kHome, 3}, {kUp, 2}, {kLeft, 0}, {kEsc, 1}});
+  SetBackend(backend_);
+  EXPECT_EQ(backend_.keys_left(), 6u);
+  EXPECT_EQ(RunOscilloscope(), 0);
+  EXPECT_EQ(backend_.frames_shown(), 6u);
+  const SignalSettingsRecord last = {100, 130, 1, 1, 0, 2};
+  const Screen::Pixels expected = ExpectedFrame(last);
+  EXPECT_EQ(FirstDifference(backend_.last_frame().data(), expected.data()), "") << "the frame shown at Esc";
+  EXPECT_EQ(backend_.last_texts().size(), 2u);
+}
+
 TEST_F(Driver, NoScreenMeansTheGuardMessageAndExitOne) {
   Install({kHome, kEsc});
   backend_.FailOpenWith("xyscope: cannot open a window: no display");

@@ -40,7 +40,7 @@ TEST_P(WholeFrame, MatchesTheFormulasPixelForPixel) {
   const Screen& screen = Draw(s);
   const Screen::Pixels expected = ExpectedFrame(s);
   EXPECT_EQ(FirstDifference(screen.pixels().data(), expected.data()), "");
-  EXPECT_EQ(screen.pixel_calls(), 629u);
+  EXPECT_EQ(backend_.pixel_calls(), 629u);
   EXPECT_EQ(SignalSettings.AmplitudeY, s.AmplitudeY) << "drawing must not change the settings";
 }
 
@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameTest, DefaultLabelsAreFiftyCp866CharactersEach) {
-  const Screen& screen = Draw(kDefaults);
-  ASSERT_EQ(screen.texts().size(), 2u);
-  const DrawnText& x = screen.texts()[0];
-  const DrawnText& y = screen.texts()[1];
+  Draw(kDefaults);
+  ASSERT_EQ(backend_.texts().size(), 2u);
+  const DrawnText& x = backend_.texts()[0];
+  const DrawnText& y = backend_.texts()[1];
   EXPECT_EQ(x.x, 0);
   EXPECT_EQ(x.y, 300);
   EXPECT_EQ(y.x, 0);
@@ -85,10 +85,10 @@ void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.tail; }
 class LabelY : public FrameTest, public ::testing::WithParamInterface<LabelCase> {};
 
 TEST_P(LabelY, ShowsAmplitudeMultiplierAndPhaseIndex) {
-  const Screen& screen = Draw(GetParam().settings);
-  ASSERT_EQ(screen.texts().size(), 2u);
-  EXPECT_EQ(screen.texts()[1].cp866.substr(31), GetParam().tail);
-  EXPECT_EQ(screen.texts()[0].cp866, ExpectedLineX(kDefaults)) << "line 1 never changes";
+  Draw(GetParam().settings);
+  ASSERT_EQ(backend_.texts().size(), 2u);
+  EXPECT_EQ(backend_.texts()[1].cp866.substr(31), GetParam().tail);
+  EXPECT_EQ(backend_.texts()[0].cp866, ExpectedLineX(kDefaults)) << "line 1 never changes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LabelY,
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, LabelY,
                                            LabelCase{WithY(-32768, -32768, 11), "-32768 SIN(-32768f+11*PI/12)"}));
 
 TEST_F(FrameTest, LongestLabelIsFiftyNineCharacters) {
-  const Screen& screen = Draw(WithY(-32768, -32768, 11));
-  EXPECT_EQ(screen.texts()[1].cp866.size(), 59u);
+  Draw(WithY(-32768, -32768, 11));
+  EXPECT_EQ(backend_.texts()[1].cp866.size(), 59u);
 }
 
 TEST(NumberToText, WritesDecimalWithMinusAndNoPadding) {
@@ -172,7 +172,7 @@ TEST_F(FrameTest, DotsAboveTheScreenAreDroppedAndDotsOnTheLabelsCoverThem) {
   EXPECT_EQ(on_labels.size(), 29u);
 
   const Screen& screen = Draw(tall);
-  EXPECT_EQ(screen.pixel_calls(), 629u) << "off-screen dots are skipped, not the rest of the sweep";
+  EXPECT_EQ(backend_.pixel_calls(), 629u) << "off-screen dots are skipped, not the rest of the sweep";
   for (const Dot& d : on_labels) {
     EXPECT_TRUE((d.x >= 235 && d.x <= 245) || (d.x >= 354 && d.x <= 365)) << d.x;
     EXPECT_EQ(screen.at(d.x, d.y), kLightGreen) << "the dot is drawn over the label";

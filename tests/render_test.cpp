@@ -26,8 +26,12 @@ std::optional<Options> Parse(std::vector<std::string> args, std::string* error_o
 TEST(RenderArgs, NamesCountsAndCharactersBecomeKeys) {
   const auto options = Parse({"Home*3", "up", "G", "ж", "*", "F12", "--out", "x.png", "--scale", "8"});
   ASSERT_TRUE(options);
-  const std::vector<KeyPress> expected = {kHome, kHome, kHome, kUp, KeyPress::Char('G'), KeyPress::Char(0xA6),
-                                          KeyPress::Char('*'), KeyPress::Scan(134)};
+  const std::vector<KeyRun> expected = {{kHome, 3},
+                                        {kUp, 1},
+                                        {KeyPress::Char('G'), 1},
+                                        {KeyPress::Char(0xA6), 1},
+                                        {KeyPress::Char('*'), 1},
+                                        {KeyPress::Scan(pc::kF12), 1}};
   EXPECT_EQ(options->keys, expected);
   EXPECT_EQ(options->out, "x.png");
   EXPECT_EQ(options->scale, 8);
@@ -45,7 +49,16 @@ TEST(RenderArgs, EveryListedNameIsKnown) {
 TEST(RenderArgs, KeysAfterAnEscAreNeverRead) {
   const auto options = Parse({"Home", "Esc", "Up", "--out", "x.png"});
   ASSERT_TRUE(options);
-  EXPECT_EQ(options->keys, (std::vector<KeyPress>{kHome, kEsc}));
+  EXPECT_EQ(options->keys, (std::vector<KeyRun>{{kHome, 1}, {kEsc, 1}}));
+}
+
+TEST(RenderArgs, LongRunsStayOneEntryUpToTheLimitOfKeyPresses) {
+  const auto options = Parse({"Home*10000000", "--out", "x.png"});
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->keys, (std::vector<KeyRun>{{kHome, kMaxKeyPresses}}));
+  const auto cut = Parse({"Up*3", "Esc*5", "Home*9999992", "--out", "x.png"});
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->keys, (std::vector<KeyRun>{{kUp, 3}, {kEsc, 1}})) << "one Esc ends the run";
 }
 
 TEST(RenderArgs, BadInputIsNamedInOneLine) {
@@ -56,6 +69,8 @@ TEST(RenderArgs, BadInputIsNamedInOneLine) {
       {{"Home*", "--out", "x.png"}, "bad count"},
       {{"Home*-2", "--out", "x.png"}, "bad count"},
       {{"Home*99999999999", "--out", "x.png"}, "bad count"},
+      {{"Home*10000001", "--out", "x.png"}, "bad count"},
+      {{"Home*5000000", "End*5000001", "--out", "x.png"}, "too many key presses: at most 10000000 in all"},
       {{"Home"}, "missing --out"},
       {{"--out"}, "--out needs a value"},
       {{"--out", "a.png", "--out", "b.png"}, "--out given twice"},

@@ -14,18 +14,19 @@
 #include "platform/font8x8.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/pc_keys.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope::testing {
 
-inline constexpr KeyPress kEsc = KeyPress::Char(27);
-inline constexpr KeyPress kHome = KeyPress::Scan(71);
-inline constexpr KeyPress kUp = KeyPress::Scan(72);
-inline constexpr KeyPress kLeft = KeyPress::Scan(75);
-inline constexpr KeyPress kRight = KeyPress::Scan(77);
-inline constexpr KeyPress kEnd = KeyPress::Scan(79);
-inline constexpr KeyPress kDown = KeyPress::Scan(80);
-inline constexpr KeyPress kF1 = KeyPress::Scan(59);
+inline constexpr KeyPress kEsc = KeyPress::Char(pc::kEscape);
+inline constexpr KeyPress kHome = KeyPress::Scan(pc::kHome);
+inline constexpr KeyPress kUp = KeyPress::Scan(pc::kUp);
+inline constexpr KeyPress kLeft = KeyPress::Scan(pc::kLeft);
+inline constexpr KeyPress kRight = KeyPress::Scan(pc::kRight);
+inline constexpr KeyPress kEnd = KeyPress::Scan(pc::kEnd);
+inline constexpr KeyPress kDown = KeyPress::Scan(pc::kDown);
+inline constexpr KeyPress kF1 = KeyPress::Scan(pc::kF1);
 
 inline std::vector<KeyPress> Repeat(KeyPress key, int n) { return std::vector<KeyPress>(static_cast<std::size_t>(n), key); }
 

@@ -8,6 +8,7 @@
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/pc_keys.h"
 #include "src/oscilloscope.h"
 #include "tools/png_writer.h"
 #include "tools/render_args.h"
@@ -24,8 +25,8 @@ int main(int argc, char** argv) {
     std::cout << render::Usage();
     return 0;
   }
-  std::vector<KeyPress> script = options->keys;
-  if (script.empty() || script.back() != KeyPress::Char(27)) script.push_back(KeyPress::Char(27));
+  std::vector<KeyRun> script = options->keys;
+  if (script.empty() || script.back().key != KeyPress::Char(pc::kEscape)) script.push_back({KeyPress::Char(pc::kEscape)});
   HeadlessBackend backend(std::move(script));
   SetBackend(backend);
   try {

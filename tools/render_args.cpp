@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/cp866.h"
+#include "platform/pc_keys.h"
 
 namespace xyscope::render {
 
@@ -19,19 +20,34 @@ struct Named {
 };
 
 constexpr std::array kNames = {
-    Named{"Home", KeyPress::Scan(71)},   Named{"End", KeyPress::Scan(79)},    Named{"Left", KeyPress::Scan(75)},
-    Named{"Right", KeyPress::Scan(77)},  Named{"Up", KeyPress::Scan(72)},     Named{"Down", KeyPress::Scan(80)},
-    Named{"PgUp", KeyPress::Scan(73)},   Named{"PgDn", KeyPress::Scan(81)},   Named{"Ins", KeyPress::Scan(82)},
-    Named{"Del", KeyPress::Scan(83)},    Named{"F1", KeyPress::Scan(59)},     Named{"F2", KeyPress::Scan(60)},
-    Named{"F3", KeyPress::Scan(61)},     Named{"F4", KeyPress::Scan(62)},     Named{"F5", KeyPress::Scan(63)},
-    Named{"F6", KeyPress::Scan(64)},     Named{"F7", KeyPress::Scan(65)},     Named{"F8", KeyPress::Scan(66)},
-    Named{"F9", KeyPress::Scan(67)},     Named{"F10", KeyPress::Scan(68)},    Named{"F11", KeyPress::Scan(133)},
-    Named{"F12", KeyPress::Scan(134)},   Named{"Esc", KeyPress::Char(27)},    Named{"Enter", KeyPress::Char(13)},
-    Named{"Tab", KeyPress::Char(9)},     Named{"Backspace", KeyPress::Char(8)},
+    Named{"Home", KeyPress::Scan(pc::kHome)},
+    Named{"End", KeyPress::Scan(pc::kEnd)},
+    Named{"Left", KeyPress::Scan(pc::kLeft)},
+    Named{"Right", KeyPress::Scan(pc::kRight)},
+    Named{"Up", KeyPress::Scan(pc::kUp)},
+    Named{"Down", KeyPress::Scan(pc::kDown)},
+    Named{"PgUp", KeyPress::Scan(pc::kPageUp)},
+    Named{"PgDn", KeyPress::Scan(pc::kPageDown)},
+    Named{"Ins", KeyPress::Scan(pc::kInsert)},
+    Named{"Del", KeyPress::Scan(pc::kDelete)},
+    Named{"F1", KeyPress::Scan(pc::FunctionKey(1))},
+    Named{"F2", KeyPress::Scan(pc::FunctionKey(2))},
+    Named{"F3", KeyPress::Scan(pc::FunctionKey(3))},
+    Named{"F4", KeyPress::Scan(pc::FunctionKey(4))},
+    Named{"F5", KeyPress::Scan(pc::FunctionKey(5))},
+    Named{"F6", KeyPress::Scan(pc::FunctionKey(6))},
+    Named{"F7", KeyPress::Scan(pc::FunctionKey(7))},
+    Named{"F8", KeyPress::Scan(pc::FunctionKey(8))},
+    Named{"F9", KeyPress::Scan(pc::FunctionKey(9))},
+    Named{"F10", KeyPress::Scan(pc::FunctionKey(10))},
+    Named{"F11", KeyPress::Scan(pc::kF11)},
+    Named{"F12", KeyPress::Scan(pc::kF12)},
+    Named{"Esc", KeyPress::Char(pc::kEscape)},
+    Named{"Enter", KeyPress::Char(pc::kEnter)},
+    Named{"Tab", KeyPress::Char(pc::kTab)},
+    Named{"Backspace", KeyPress::Char(pc::kBackspace)},
 };
 
-// More presses than this are surely a typo, and would take long to draw.
-constexpr long kMaxCount = 1'000'000;
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -58,6 +74,8 @@ std::optional<KeyPress> KeyByName(const std::string& name) {
 std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string& error) {
   Options options;
   bool have_out = false;
+  bool seen_esc = false;
+  std::uint64_t total = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -105,8 +123,8 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
       const std::string digits = arg.substr(star + 1);
       const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
       if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || count < 1 ||
-          count > kMaxCount) {
-        error = "bad count in \"" + arg + "\": use NAME*N with N from 1 to " + std::to_string(kMaxCount);
+          count > static_cast<long>(kMaxKeyPresses)) {
+        error = "bad count in \"" + arg + "\": use NAME*N with N from 1 to " + std::to_string(kMaxKeyPresses);
         return std::nullopt;
       }
     }
@@ -115,15 +133,24 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
       error = "unknown key \"" + name + "\" (see --help for the key names)";
       return std::nullopt;
     }
-    options.keys.insert(options.keys.end(), static_cast<std::size_t>(count), *key);
+    // Counted in full even past an Esc, so the limit does not depend on
+    // where the Esc falls.
+    total += static_cast<std::uint64_t>(count);
+    if (total > kMaxKeyPresses) {
+      error = "too many key presses: at most " + std::to_string(kMaxKeyPresses) + " in all";
+      return std::nullopt;
+    }
+    if (!seen_esc) options.keys.push_back(KeyRun{*key, static_cast<std::uint64_t>(count)});
+    if (*key == KeyPress::Char(pc::kEscape)) {
+      // The program stops reading at the first Esc.
+      options.keys.back().count = 1;
+      seen_esc = true;
+    }
   }
   if (!have_out) {
     error = "missing --out FILE.png";
     return std::nullopt;
   }
-  // Cut the keys after the first Esc; the program stops reading there.
-  const auto esc = std::find(options.keys.begin(), options.keys.end(), KeyPress::Char(27));
-  if (esc != options.keys.end()) options.keys.erase(esc + 1, options.keys.end());
   return options;
 }
 
@@ -145,6 +172,9 @@ std::string Usage() {
       "\n"
       "  or a single character, which stands for itself;\n"
       "  NAME*N presses NAME N times, for example Home*12.\n"
+      "  At most " +
+      std::to_string(kMaxKeyPresses) +
+      " key presses in all.\n"
       "  Home/End change the Y amplitude, Left/Right its frequency, Up/Down its phase.\n"
       "\n"
       "Example: xyscope-render Left Left Up Up Up --out fig.png\n";

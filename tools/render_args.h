@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/headless_backend.h"
 
 namespace xyscope::render {
 
+// The most key presses one command may ask for. At some 25 µs a key that is
+// a few minutes of drawing; more is surely a typo.
+inline constexpr std::uint64_t kMaxKeyPresses = 10'000'000;
+
 struct Options {
-  std::vector<KeyPress> keys;  // up to and including the first Esc, if any
+  std::vector<KeyRun> keys;  // up to and including the first Esc, if any
   std::string out;
   int scale = 1;
   bool help = false;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/cp866.h"
+#include "platform/pc_keys.h"
 
 namespace xyscope::sdl {
 
@@ -17,30 +18,43 @@ struct Row {
 // Keys without text. Character keys give their code; the rest give 0 and
 // then the PC scan code.
 constexpr std::array kTable = {
-    Row{SDL_SCANCODE_ESCAPE, KeyPress::Char(27)},   Row{SDL_SCANCODE_RETURN, KeyPress::Char(13)},
-    Row{SDL_SCANCODE_KP_ENTER, KeyPress::Char(13)}, Row{SDL_SCANCODE_BACKSPACE, KeyPress::Char(8)},
-    Row{SDL_SCANCODE_TAB, KeyPress::Char(9)},       Row{SDL_SCANCODE_HOME, KeyPress::Scan(71)},
-    Row{SDL_SCANCODE_UP, KeyPress::Scan(72)},       Row{SDL_SCANCODE_PAGEUP, KeyPress::Scan(73)},
-    Row{SDL_SCANCODE_LEFT, KeyPress::Scan(75)},     Row{SDL_SCANCODE_RIGHT, KeyPress::Scan(77)},
-    Row{SDL_SCANCODE_END, KeyPress::Scan(79)},      Row{SDL_SCANCODE_DOWN, KeyPress::Scan(80)},
-    Row{SDL_SCANCODE_PAGEDOWN, KeyPress::Scan(81)}, Row{SDL_SCANCODE_INSERT, KeyPress::Scan(82)},
-    Row{SDL_SCANCODE_DELETE, KeyPress::Scan(83)},   Row{SDL_SCANCODE_F1, KeyPress::Scan(59)},
-    Row{SDL_SCANCODE_F2, KeyPress::Scan(60)},       Row{SDL_SCANCODE_F3, KeyPress::Scan(61)},
-    Row{SDL_SCANCODE_F4, KeyPress::Scan(62)},       Row{SDL_SCANCODE_F5, KeyPress::Scan(63)},
-    Row{SDL_SCANCODE_F6, KeyPress::Scan(64)},       Row{SDL_SCANCODE_F7, KeyPress::Scan(65)},
-    Row{SDL_SCANCODE_F8, KeyPress::Scan(66)},       Row{SDL_SCANCODE_F9, KeyPress::Scan(67)},
-    Row{SDL_SCANCODE_F10, KeyPress::Scan(68)},      Row{SDL_SCANCODE_F11, KeyPress::Scan(133)},
-    Row{SDL_SCANCODE_F12, KeyPress::Scan(134)},
+    Row{SDL_SCANCODE_ESCAPE, KeyPress::Char(pc::kEscape)},
+    Row{SDL_SCANCODE_RETURN, KeyPress::Char(pc::kEnter)},
+    Row{SDL_SCANCODE_KP_ENTER, KeyPress::Char(pc::kEnter)},
+    Row{SDL_SCANCODE_BACKSPACE, KeyPress::Char(pc::kBackspace)},
+    Row{SDL_SCANCODE_TAB, KeyPress::Char(pc::kTab)},
+    Row{SDL_SCANCODE_HOME, KeyPress::Scan(pc::kHome)},
+    Row{SDL_SCANCODE_UP, KeyPress::Scan(pc::kUp)},
+    Row{SDL_SCANCODE_PAGEUP, KeyPress::Scan(pc::kPageUp)},
+    Row{SDL_SCANCODE_LEFT, KeyPress::Scan(pc::kLeft)},
+    Row{SDL_SCANCODE_RIGHT, KeyPress::Scan(pc::kRight)},
+    Row{SDL_SCANCODE_END, KeyPress::Scan(pc::kEnd)},
+    Row{SDL_SCANCODE_DOWN, KeyPress::Scan(pc::kDown)},
+    Row{SDL_SCANCODE_PAGEDOWN, KeyPress::Scan(pc::kPageDown)},
+    Row{SDL_SCANCODE_INSERT, KeyPress::Scan(pc::kInsert)},
+    Row{SDL_SCANCODE_DELETE, KeyPress::Scan(pc::kDelete)},
+    Row{SDL_SCANCODE_F1, KeyPress::Scan(pc::FunctionKey(1))},
+    Row{SDL_SCANCODE_F2, KeyPress::Scan(pc::FunctionKey(2))},
+    Row{SDL_SCANCODE_F3, KeyPress::Scan(pc::FunctionKey(3))},
+    Row{SDL_SCANCODE_F4, KeyPress::Scan(pc::FunctionKey(4))},
+    Row{SDL_SCANCODE_F5, KeyPress::Scan(pc::FunctionKey(5))},
+    Row{SDL_SCANCODE_F6, KeyPress::Scan(pc::FunctionKey(6))},
+    Row{SDL_SCANCODE_F7, KeyPress::Scan(pc::FunctionKey(7))},
+    Row{SDL_SCANCODE_F8, KeyPress::Scan(pc::FunctionKey(8))},
+    Row{SDL_SCANCODE_F9, KeyPress::Scan(pc::FunctionKey(9))},
+    Row{SDL_SCANCODE_F10, KeyPress::Scan(pc::FunctionKey(10))},
+    Row{SDL_SCANCODE_F11, KeyPress::Scan(pc::kF11)},
+    Row{SDL_SCANCODE_F12, KeyPress::Scan(pc::kF12)},
 };
 
 // Keypad keys with NumLock off act as their grey twins; with NumLock on
 // they type digits through text input.
 constexpr std::array kKeypad = {
-    Row{SDL_SCANCODE_KP_7, KeyPress::Scan(71)}, Row{SDL_SCANCODE_KP_8, KeyPress::Scan(72)},
-    Row{SDL_SCANCODE_KP_9, KeyPress::Scan(73)}, Row{SDL_SCANCODE_KP_4, KeyPress::Scan(75)},
-    Row{SDL_SCANCODE_KP_6, KeyPress::Scan(77)}, Row{SDL_SCANCODE_KP_1, KeyPress::Scan(79)},
-    Row{SDL_SCANCODE_KP_2, KeyPress::Scan(80)}, Row{SDL_SCANCODE_KP_3, KeyPress::Scan(81)},
-    Row{SDL_SCANCODE_KP_0, KeyPress::Scan(82)}, Row{SDL_SCANCODE_KP_PERIOD, KeyPress::Scan(83)},
+    Row{SDL_SCANCODE_KP_7, KeyPress::Scan(pc::kHome)},   Row{SDL_SCANCODE_KP_8, KeyPress::Scan(pc::kUp)},
+    Row{SDL_SCANCODE_KP_9, KeyPress::Scan(pc::kPageUp)}, Row{SDL_SCANCODE_KP_4, KeyPress::Scan(pc::kLeft)},
+    Row{SDL_SCANCODE_KP_6, KeyPress::Scan(pc::kRight)},  Row{SDL_SCANCODE_KP_1, KeyPress::Scan(pc::kEnd)},
+    Row{SDL_SCANCODE_KP_2, KeyPress::Scan(pc::kDown)},   Row{SDL_SCANCODE_KP_3, KeyPress::Scan(pc::kPageDown)},
+    Row{SDL_SCANCODE_KP_0, KeyPress::Scan(pc::kInsert)}, Row{SDL_SCANCODE_KP_PERIOD, KeyPress::Scan(pc::kDelete)},
 };
 
 }  // namespace
