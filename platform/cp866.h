@@ -53,40 +53,56 @@ constexpr int FromUnicode(char32_t cp) {
 }
 
 // Decodes one UTF-8 sequence at text[pos], advancing pos. Malformed input
-// yields U+FFFD and skips one byte, so a caller never loops forever.
+// (a stray or cut-short sequence, an overlong form, a surrogate, a value
+// above U+10FFFF) yields U+FFFD and skips one byte, so a caller never loops
+// forever. Reads no byte at or past text.size(); pos at the end yields
+// U+FFFD and stays.
 constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
+  if (pos >= text.size()) return 0xFFFD;
   const auto lead = static_cast<unsigned char>(text[pos]);
-  int extra = 0;
-  char32_t cp = 0;
   if (lead < 0x80) {
     ++pos;
     return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
+  }
+  // The lead byte sets the length and the range the second byte must lie
+  // in: that range is what shuts out overlong forms (C0, C1, E0 80..9F,
+  // F0 80..8F), surrogates (ED A0..BF) and values past U+10FFFF (F4 90..,
+  // F5..FF).
+  std::size_t extra = 0;
+  char32_t cp = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
     extra = 1;
     cp = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
     extra = 2;
     cp = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
     extra = 3;
     cp = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
   } else {
     ++pos;
     return 0xFFFD;
   }
-  if (pos + static_cast<std::size_t>(extra) >= text.size()) {
+  if (text.size() - pos <= extra) {
     ++pos;
     return 0xFFFD;
   }
-  for (int i = 1; i <= extra; ++i) {
-    const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) {
+  for (std::size_t i = 1; i <= extra; ++i) {
+    const auto next = static_cast<unsigned char>(text[pos + i]);
+    if (next < low || next > high) {
       ++pos;
       return 0xFFFD;
     }
+    low = 0x80;
+    high = 0xBF;
     cp = (cp << 6) | (next & 0x3Fu);
   }
-  pos += static_cast<std::size_t>(extra) + 1;
+  pos += extra + 1;
   return cp;
 }
 

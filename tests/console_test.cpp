@@ -1,4 +1,5 @@
-// The terminal console: transcoding and the code-set check.
+// The terminal console: the code set of the farewell lines, and the check for
+// CP866 locales.
 #include "platform/posix/tty_console.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,11 @@
 namespace xyscope {
 namespace {
 
-std::string WriteThroughPipe(bool transcode, std::string_view cp866) {
+std::string WriteThroughPipe(std::string_view codeset, std::string_view cp866) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   {
-    TtyConsole console(fds[1], transcode);
+    TtyConsole console(fds[1], codeset);
     EXPECT_TRUE(console.WriteLine(cp866));
   }
   close(fds[1]);
@@ -24,14 +25,31 @@ std::string WriteThroughPipe(bool transcode, std::string_view cp866) {
   return out;
 }
 
-TEST(TtyConsole, WritesUtf8ToAUtf8Terminal) {
-  const std::string line = cp866::FromUtf8("работы Вы найдёте");
-  EXPECT_EQ(WriteThroughPipe(true, line), "работы Вы найдёте\n");
+TEST(TtyConsole, WritesEachLineInTheCodeSetOfTheLocale) {
+  // Three letters, a space and a shade block, which CP1251 lacks.
+  const std::string line = cp866::FromUtf8("Эту ░");
+  const std::pair<const char*, std::string> cases[] = {
+      {"UTF-8", "Эту ░\n"},
+      {"utf8", "Эту ░\n"},
+      {"CP866", "\x9D\xE2\xE3 \xB0\n"},
+      {"IBM866", "\x9D\xE2\xE3 \xB0\n"},
+      {"KOI8-R", "\xFC\xD4\xD5 \x90\n"},
+      {"CP1251", "\xDD\xF2\xF3 ?\n"},
+      // The C locale, and code sets iconv has no table for, get UTF-8.
+      {"ANSI_X3.4-1968", "Эту ░\n"},
+      {"NO-SUCH-CODE-SET", "Эту ░\n"},
+      {"", "Эту ░\n"},
+  };
+  for (const auto& [codeset, expected] : cases) EXPECT_EQ(WriteThroughPipe(codeset, line), expected) << codeset;
 }
 
-TEST(TtyConsole, WritesCp866BytesToACp866Terminal) {
-  const std::string line = cp866::FromUtf8("Эту");
-  EXPECT_EQ(WriteThroughPipe(false, line), "\x9D\xE2\xE3\n");
+TEST(TtyConsole, AFailedWriteIsReported) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  close(fds[1]);
+  const TtyConsole console(fds[1], "UTF-8");
+  EXPECT_FALSE(console.WriteLine("x"));
 }
 
 TEST(TtyConsole, RecognisesTheNamesOfCp866) {

@@ -37,5 +37,57 @@ TEST(Cp866, MalformedUtf8IsSkippedNotLoopedOn) {
   EXPECT_EQ(FromUtf8("\xD0\x41"), "A");      // lead byte without its tail
 }
 
+TEST(Cp866, OverlongFormsSurrogatesAndValuesPastTheLastCodePointAreMalformed) {
+  const char* cases[] = {
+      "\xC0\x80",              // NUL, overlong
+      "\xC1\x81",              // "A", overlong
+      "\xE0\x80\xAF",          // "/", overlong
+      "\xE0\x9F\xBF",          // U+07FF, overlong
+      "\xF0\x8F\xBF\xBF",      // U+FFFF, overlong
+      "\xED\xA0\x80",          // U+D800, a surrogate
+      "\xED\xBF\xBF",          // U+DFFF, a surrogate
+      "\xF4\x90\x80\x80",      // U+110000
+      "\xF5\x80\x80\x80",      // past any code point
+      "\xF8\x88\x80\x80\x80",  // a five-byte form
+  };
+  for (const char* bytes : cases) {
+    const std::string_view text(bytes);
+    std::size_t pos = 0;
+    EXPECT_EQ(DecodeUtf8(text, pos), U'\xFFFD') << text;
+    EXPECT_EQ(pos, 1u) << "one byte skipped";
+    EXPECT_EQ(FromUtf8(text), "") << "nothing of it comes through";
+  }
+}
+
+TEST(Cp866, TheFirstAndLastOfEachLengthAreDecoded) {
+  const std::pair<const char*, char32_t> cases[] = {
+      {"\xC2\x80", 0x80},           {"\xDF\xBF", 0x7FF},        {"\xE0\xA0\x80", 0x800},
+      {"\xED\x9F\xBF", 0xD7FF},     {"\xEE\x80\x80", 0xE000},   {"\xEF\xBF\xBF", 0xFFFF},
+      {"\xF0\x90\x80\x80", 0x10000}, {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+  };
+  for (const auto& [bytes, cp] : cases) {
+    const std::string_view text(bytes);
+    std::size_t pos = 0;
+    EXPECT_EQ(DecodeUtf8(text, pos), cp) << text;
+    EXPECT_EQ(pos, text.size());
+  }
+}
+
+TEST(Cp866, AViewCutInsideACharacterIsReadNoFurtherThanItsEnd) {
+  // The whole character sits in memory after the cut, so a decoder that
+  // reads one byte too far would find it and decode it.
+  for (const std::string_view whole : {"\xD0\x90", "\xE2\x96\x91", "\xF0\x9F\x98\x80"}) {
+    for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+      const std::string_view view = whole.substr(0, cut);
+      std::size_t pos = 0;
+      EXPECT_EQ(DecodeUtf8(view, pos), U'\xFFFD') << whole.size() << " bytes cut at " << cut;
+      EXPECT_EQ(pos, 1u);
+    }
+  }
+  std::size_t at_end = 2;
+  EXPECT_EQ(DecodeUtf8(std::string_view("ab"), at_end), U'\xFFFD');
+  EXPECT_EQ(at_end, 2u) << "nothing is read at the end";
+}
+
 }  // namespace
 }  // namespace xyscope::cp866

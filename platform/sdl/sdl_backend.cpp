@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/graphics.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/std_fds.h"
 #include "platform/desktop.h"
 #include "platform/sdl/keymap.h"
 
@@ -46,7 +48,9 @@ SDL_Rect FitRect(int w, int h) {
 
 }  // namespace
 
-SdlBackend::SdlBackend() { InstallSignalHandlers(console_.fd()); }
+SdlBackend::SdlBackend() {
+  if (const std::string failed = InstallSignalHandlers(console_.fd()); !failed.empty()) WriteDiagnostic(failed);
+}
 
 SdlBackend::~SdlBackend() { Shutdown(); }
 
@@ -227,12 +231,17 @@ void SdlBackend::DiscardKeys() {
   if (sdl_started_) SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 
-void SdlBackend::WriteConsoleLine(std::string_view cp866) { console_.WriteLine(cp866); }
+void SdlBackend::WriteConsoleLine(std::string_view cp866) {
+  if (!console_.WriteLine(cp866)) {
+    WriteDiagnostic(std::string("xyscope: cannot write on the terminal: ") + std::strerror(errno));
+  }
+}
 
 void SdlBackend::WriteDiagnostic(std::string_view utf8) {
   std::string line(utf8);
   line += '\n';
-  WriteAll(2, line.data(), line.size());
+  // Standard error is the last place to report to; a failure there goes untold.
+  (void)WriteAll(2, line.data(), line.size());
 }
 
 void SdlBackend::Fail(std::string_view what) {
@@ -249,6 +258,10 @@ void SdlBackend::Exit(int code) {
 
 namespace xyscope {
 
-std::unique_ptr<Backend> MakeDesktopBackend() { return std::make_unique<sdl::SdlBackend>(); }
+std::unique_ptr<Backend> MakeDesktopBackend() {
+  // Before the terminal and the window open their files.
+  OpenClosedStandardFds();
+  return std::make_unique<sdl::SdlBackend>();
+}
 
 }  // namespace xyscope
