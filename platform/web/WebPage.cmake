@@ -1,0 +1,19 @@
+# xyscope_web_page(TARGET PAGE SHELL SCRIPTS...): links TARGET as one
+# JavaScript file with the WebAssembly inside it, and writes PAGE, the HTML
+# SHELL with that script and SCRIPTS inlined. Every page of the project (the
+# program's, and the benchmark's floor) is built by it, the same way.
+set(XYSCOPE_WEB_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+function(xyscope_web_page target page shell)
+  set(scripts "$<TARGET_FILE:${target}>" ${ARGN})
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  target_link_options(${target} PRIVATE
+    -sSINGLE_FILE=1 -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0
+    -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0)
+  add_custom_command(OUTPUT "${page}"
+    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DOUT=${page}"
+            -P "${XYSCOPE_WEB_DIR}/inline.cmake"
+    DEPENDS ${target} "${shell}" ${ARGN} "${XYSCOPE_WEB_DIR}/inline.cmake"
+    COMMENT "Writing ${page}" VERBATIM)
+  add_custom_target(${target}_page ALL DEPENDS "${page}")
+endfunction()

@@ -1,0 +1,117 @@
+// The page around the program: it scales the canvas to a whole factor, shows
+// the console area, and starts (or restarts) an instance of the program.
+// Runs after the build's createXyscope factory in the same script.
+(function () {
+  "use strict";
+  const W = 640;
+  const H = 480;
+  const body = document.body;
+  const below = document.getElementById("below");
+  const keysLine = document.getElementById("keys");
+  const hint = document.getElementById("hint");
+  const consoleArea = document.getElementById("console");
+  const status = document.getElementById("status");
+  const statusText = document.getElementById("status-text");
+  const restart = document.getElementById("restart");
+  let canvas = document.getElementById("screen");
+
+  // The largest whole number of device pixels per screen pixel that fits,
+  // so every dot is a crisp square; below 1:1 the frame shrinks to fit.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const roomW = document.documentElement.clientWidth;
+    const roomH = window.innerHeight - below.offsetHeight;
+    const k = Math.floor(Math.min((roomW * ratio) / W, (roomH * ratio) / H));
+    const scale = k >= 1 ? k / ratio : Math.max(0.1, Math.min(roomW / W, roomH / H));
+    canvas.style.width = W * scale + "px";
+    canvas.style.height = H * scale + "px";
+  }
+
+  function showNoWasm(detail) {
+    body.dataset.state = "nowasm";
+    canvas.hidden = true;
+    below.hidden = true;
+    document.getElementById("nowasm").hidden = false;
+    if (detail) document.getElementById("nowasm-detail").textContent = String(detail);
+  }
+
+  // What one instance of the program calls (platform/web/web_backend.cpp).
+  function host(screen) {
+    let context = null;
+    let image = null;
+    return {
+      open() {
+        context = screen.getContext("2d", { alpha: false });
+        if (!context) return false;
+        screen.hidden = false;
+        body.dataset.state = "running";
+        layout();
+        screen.focus();
+        return true;
+      },
+      close() {
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, W, H);
+        screen.hidden = true;
+        layout();
+      },
+      present(bytes) {
+        // The view stays valid while the module's memory does not grow.
+        if (!image || image.data.buffer !== bytes.buffer || image.data.byteOffset !== bytes.byteOffset) {
+          image = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), W, H);
+        }
+        context.putImageData(image, 0, 0);
+      },
+      line(text) {
+        consoleArea.hidden = false;
+        consoleArea.append(text + "\n");
+        layout();
+      },
+      diagnostic(text) {
+        console.error(text);
+        this.line(text);
+      },
+      ended(code) {
+        screen.classList.add("ended");
+        hint.hidden = true;
+        keysLine.hidden = true;
+        statusText.textContent = "Программа завершена (код " + code + ")";
+        status.hidden = false;
+        body.dataset.exitCode = String(code);
+        body.dataset.state = "ended";
+        layout();
+        restart.focus();
+      },
+    };
+  }
+
+  // A fresh canvas and a fresh instance: nothing of an ended run remains.
+  function start() {
+    const fresh = canvas.cloneNode(false);
+    fresh.classList.remove("ended");
+    canvas.replaceWith(fresh);
+    canvas = fresh;
+    canvas.addEventListener("blur", () => { hint.hidden = body.dataset.state !== "running"; });
+    canvas.addEventListener("focus", () => { hint.hidden = true; });
+    consoleArea.textContent = "";
+    consoleArea.hidden = true;
+    status.hidden = true;
+    keysLine.hidden = false;
+    delete body.dataset.exitCode;
+    body.dataset.state = "loading";
+    createXyscope({
+      xyscope: host(canvas),
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: (what) => showNoWasm(what),
+    }).catch(showNoWasm);
+  }
+
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    showNoWasm("");
+    return;
+  }
+  restart.addEventListener("click", start);
+  window.addEventListener("resize", layout);
+  start();
+})();

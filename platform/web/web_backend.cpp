@@ -1,0 +1,132 @@
+// The browser backend: the canvas, the keydown queue and the console area.
+// The page (page.js) passes a host object as Module.xyscope; the EM_JS
+// bodies below only call into it, so the page keeps all of its DOM work.
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <array>
+
+#include "platform/cp866.h"
+#include "platform/web/keymap.h"
+
+namespace {
+
+// clang-format off
+EM_JS(int, xy_open, (), { return Module.xyscope.open() ? 1 : 0; });
+EM_JS(void, xy_close, (), { Module.xyscope.close(); });
+EM_JS(void, xy_present, (const void* rgba, int bytes), {
+  Module.xyscope.present(HEAPU8.subarray(rgba, rgba + bytes));
+});
+EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
+EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
+EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
+// Resolved by xy_wake from the next keydown; no timer, no animation frame.
+EM_ASYNC_JS(void, xy_wait_key, (), {
+  await new Promise(function(resolve) { Module.xyWake = resolve; });
+});
+EM_JS(void, xy_wake, (), {
+  var resolve = Module.xyWake;
+  if (resolve) { Module.xyWake = null; resolve(); }
+});
+// Never resolved: the ended program stays suspended until the page drops it.
+EM_ASYNC_JS(void, xy_sleep_forever, (), { await new Promise(function() {}); });
+// clang-format on
+
+constexpr const char* kCanvas = "#screen";
+
+EM_BOOL KeyDownCallback(int /*event_type*/, const EmscriptenKeyboardEvent* event, void* user_data) {
+  auto* backend = static_cast<xyscope::web::WebBackend*>(user_data);
+  return backend->OnKeyDown(event->code, event->key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0)
+             ? EM_TRUE
+             : EM_FALSE;
+}
+
+// The palette as the canvas's RGBA bytes, read as one little-endian word.
+constexpr std::array<std::uint32_t, 16> RgbaPalette() {
+  std::array<std::uint32_t, 16> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::uint32_t rgb = xyscope::kPalette[i];
+    out[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+  }
+  return out;
+}
+constexpr std::array<std::uint32_t, 16> kRgba = RgbaPalette();
+
+}  // namespace
+
+namespace xyscope::web {
+
+WebBackend::WebBackend() : rgba_(static_cast<std::size_t>(kScreenWidth * kScreenHeight)) {
+  // Capture phase, so the page's keys reach the program before anything else.
+  listening_ = emscripten_set_keydown_callback(kCanvas, this, EM_TRUE, KeyDownCallback) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+WebBackend::~WebBackend() { StopKeys(); }
+
+void WebBackend::StopKeys() {
+  if (!listening_) return;
+  emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+  listening_ = false;
+}
+
+std::string WebBackend::OpenScreen() {
+  if (!listening_ || xy_open() == 0) return "xyscope: the page has no canvas to draw on";
+  presented_any_ = false;
+  return {};
+}
+
+void WebBackend::CloseScreen() { xy_close(); }
+
+bool WebBackend::OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta) {
+  const Translation t = TranslateKeyDown({.code = code, .key = key, .ctrl = ctrl, .alt = alt, .meta = meta});
+  if (!t.press) return t.prevent_default;
+  if (t.press->kind == KeyPress::Kind::Break) {
+    break_pending_ = true;
+  } else {
+    queue_.push_back(*t.press);
+  }
+  xy_wake();
+  return t.prevent_default;
+}
+
+KeyPress WebBackend::NextKey(const Screen& screen) {
+  for (;;) {
+    // Ctrl+Break jumps the queue, as the BIOS acts on it at once.
+    if (break_pending_) {
+      break_pending_ = false;
+      return KeyPress::CtrlBreak();
+    }
+    if (!queue_.empty()) {
+      const KeyPress key = queue_.front();
+      queue_.pop_front();
+      return key;
+    }
+    if (!presented_any_ || presented_generation_ != screen.generation()) Present(screen);
+    xy_wait_key();
+  }
+}
+
+void WebBackend::Present(const Screen& screen) {
+  const auto& pixels = screen.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) rgba_[i] = kRgba[pixels[i] & 0x0F];
+  xy_present(rgba_.data(), static_cast<int>(rgba_.size() * sizeof(std::uint32_t)));
+  presented_generation_ = screen.generation();
+  presented_any_ = true;
+}
+
+void WebBackend::DiscardKeys() { queue_.clear(); }
+
+void WebBackend::WriteConsoleLine(std::string_view cp866) { xy_line(cp866::ToUtf8(cp866).c_str()); }
+
+void WebBackend::WriteDiagnostic(std::string_view utf8) { xy_diagnostic(std::string(utf8).c_str()); }
+
+void WebBackend::Exit(int code) {
+  StopKeys();
+  queue_.clear();
+  xy_ended(code);
+  for (;;) xy_sleep_forever();
+}
+
+}  // namespace xyscope::web

@@ -1,0 +1,57 @@
+// The backend for a browser page: a 640x480 canvas, keydown events on it,
+// and a console area under it. Keys are read with Asyncify: the program's
+// blocking read awaits a promise that the next keydown resolves, so the
+// page runs nothing at all while it waits.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/graphics.h"
+
+namespace xyscope::web {
+
+class WebBackend final : public Backend {
+ public:
+  // Starts taking keydown events on the page's canvas (#screen).
+  WebBackend();
+  ~WebBackend() override;
+  WebBackend(const WebBackend&) = delete;
+  WebBackend& operator=(const WebBackend&) = delete;
+
+  // Shows the canvas and focuses it; fails when the page has no 2D canvas.
+  std::string OpenScreen() override;
+  // Clears the canvas and hides it.
+  void CloseScreen() override;
+  // Presents the screen if it changed and no key is queued, then awaits the
+  // next keydown without a timer or an animation frame.
+  KeyPress NextKey(const Screen& screen) override;
+  void DiscardKeys() override;
+  // Appends the line, as Unicode text, to the console area under the canvas.
+  void WriteConsoleLine(std::string_view cp866) override;
+  // Shows the line in the console area and in the browser's developer console.
+  void WriteDiagnostic(std::string_view utf8) override;
+  // Stops taking keys, shows the exit code and the restart button, and then
+  // waits forever: a restart runs a fresh instance of the program.
+  [[noreturn]] void Exit(int code) override;
+
+  // Queues one keydown; returns whether the browser must not act on it too.
+  bool OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta);
+
+ private:
+  void Present(const Screen& screen);
+  void StopKeys();
+
+  std::deque<KeyPress> queue_;
+  bool break_pending_ = false;
+  bool listening_ = false;
+  bool presented_any_ = false;
+  std::uint64_t presented_generation_ = 0;
+  std::vector<std::uint32_t> rgba_;  // the canvas's ImageData, in the module's memory
+};
+
+}  // namespace xyscope::web

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds xyscope for the browser: installs Debian's emscripten if it is
+# missing, configures with emcmake cmake into build-web/, and writes
+# build-web/xyscope.html, one self-contained page that runs from disk.
+# Nothing is downloaded at build time.
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+xyscope_install cmake make emscripten
+# Debian's emcc finds Debian's acorn only through NODE_PATH.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+dir="$XYSCOPE_ROOT/build-web"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+emcmake cmake -S "$XYSCOPE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >"$log" 2>&1 || {
+  tail -20 "$log" >&2
+  xyscope_fail "cmake configuration for the browser failed"
+}
+cmake --build "$dir" -j "$(nproc)" >/dev/null || {
+  cmake --build "$dir" -j 1 2>&1 | grep -E "error|Error" | head -20 >&2
+  xyscope_fail "the browser build failed"
+}
+page="$dir/xyscope.html"
+[ -s "$page" ] || xyscope_fail "the build wrote no $page"
+echo "$page ($(($(stat -c %s "$page") / 1024)) KB): open it in a browser"
