@@ -1,18 +1,63 @@
 // The least SDL2 program that does what xyscope's window does: opens a
-// 640x480 window on the plain window surface and repaints the whole surface
-// once per key, sleeping in the event wait between keys. Esc ends it. It is
-// the floor the window figures are measured against.
+// window on the plain window surface and repaints the whole surface once per
+// key, sleeping in the event wait between keys. Esc ends it. It is the floor
+// the window figures are measured against, at the same window size as
+// xyscope's:
+//   min_sdl_window [--size WxH | --scale K]
+// The default is 640x480 (scale 1); --scale K opens 640K x 480K.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-int main(int, char**) {
+namespace {
+
+// Reads a whole positive number of at most 5 digits; false on anything else.
+bool ReadDimension(const char* text, char stop, const char** end, int& out) {
+  int value = 0, digits = 0;
+  while (*text >= '0' && *text <= '9' && digits < 5) {
+    value = value * 10 + (*text - '0');
+    ++text;
+    ++digits;
+  }
+  if (digits == 0 || value == 0 || *text != stop) return false;
+  *end = text;
+  out = value;
+  return true;
+}
+
+// Parses the command line into the window size; false with a message on error.
+bool ParseSize(int argc, char** argv, int& w, int& h) {
+  w = 640;
+  h = 480;
+  if (argc == 1) return true;
+  const char* end = nullptr;
+  if (argc == 3 && std::strcmp(argv[1], "--size") == 0) {
+    if (ReadDimension(argv[2], 'x', &end, w) && ReadDimension(end + 1, '\0', &end, h)) return true;
+  } else if (argc == 3 && std::strcmp(argv[1], "--scale") == 0) {
+    int k = 0;
+    if (ReadDimension(argv[2], '\0', &end, k) && k <= 16) {
+      w = 640 * k;
+      h = 480 * k;
+      return true;
+    }
+  }
+  std::fprintf(stderr, "usage: min_sdl_window [--size WxH | --scale K]\n");
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int width = 0, height = 0;
+  if (!ParseSize(argc, argv, width, height)) return 2;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "min_sdl_window: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("min", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+  SDL_Window* window = SDL_CreateWindow("min", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
   if (!window) {
     std::fprintf(stderr, "min_sdl_window: %s\n", SDL_GetError());
     return 1;

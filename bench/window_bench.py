@@ -1,174 +1,211 @@
 #!/usr/bin/env python3
-"""Window figures for xyscope, each beside the least SDL2 window program.
+"""Window figures for xyscope, each beside the least SDL2 window program at
+the same window size, in the same run, at scales 1, 2 and 3.
 
-Runs under its own Xvfb. For xyscope and for min_sdl_window in turn:
-start-up to first frame and Esc to exit (xbench startup, median of 10 runs),
-resident memory after the first frame and whether a GL library is mapped,
-CPU ticks in 10 s of idle, CPU time over a burst of 5,000 keys from
-xdotool, and key-to-frame latency over 200 keys (xbench latency).
+Each scale gets its own Xvfb, sized so that xyscope starts at that scale;
+the floor is opened at the same size. Both programs run with a preload
+library (libpresent_count.so) that counts their calls to SDL's window
+surface update, so frames are counted without a counter in the program.
+For each program in turn, at every scale:
+  - resident memory after the first frame, and whether a GL library is mapped;
+  - a burst of 2,000 keys sent as fast as XTEST takes them: the program's
+    CPU time divided by the frames it presented;
+  - 1,200 keys at a fixed rate, one every 2 ms: the CPU time of the program
+    and of the X server together, and the frames presented (median of 3
+    rounds, the programs taking turns);
+  - key-to-frame latency over 200 keys (xbench latency).
+At scale 2 also: start-up to first frame and Esc to exit (xbench startup,
+median of 10), and CPU ticks in 10 s of idle.
 
-Usage: window_bench.py BUILD_DIR
+Usage: window_bench.py BUILD_DIR [OUT_JSON]
 """
 
+import json
 import os
-import random
-import select
-import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
-BUILD = os.path.abspath(sys.argv[1])
-XBENCH = os.path.join(BUILD, "bench", "xbench")
-PROGRAMS = {
-    # name: (command, a pixel and its colour in the first frame)
-    "xyscope": ([os.path.join(BUILD, "xyscope")], (300, 250, "55FF55")),
-    "min_sdl_window": ([os.path.join(BUILD, "bench", "min_sdl_window")], (0, 0, "005500")),
-}
-CLK_TCK = os.sysconf("SC_CLK_TCK")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+
+SCALES = (1, 2, 3)
+PROGRAMS = ("xyscope", "min_sdl_window")
+BURST_KEYS = 2000
+RATE_KEYS = 1200
+RATE_INTERVAL_US = 2000
+ROUNDS = 3
 
 
-def start_xvfb():
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=[w], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        if not select.select([r], [], [], 20)[0]:
-            raise SystemExit("Xvfb did not start")
-        number += os.read(r, 16)
-    os.close(r)
-    return proc, ":" + number.decode().strip()
+class Running:
+    """One program started on the Xvfb with its frames counted."""
+
+    def __init__(self, build, xvfb, name, tmp):
+        self.count_path = os.path.join(tmp, f"{name}-{xvfb.scale}.count")
+        if os.path.exists(self.count_path):
+            os.unlink(self.count_path)
+        env = dict(xvfb.env, LD_PRELOAD=build.present_count, XYSCOPE_PRESENT_COUNT=self.count_path)
+        self.env = xvfb.env
+        self.name = name
+        self.proc = subprocess.Popen(build.command(name, xvfb.scale), env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        try:
+            self.window = xsession.own_window(build, xvfb.env, self.proc.pid)
+            size = xsession.window_size(xvfb.env, self.window)
+            if size != (xsession.W * xvfb.scale, xsession.H * xvfb.scale):
+                raise SystemExit(f"{name}: window is {size[0]}x{size[1]}, not scale {xvfb.scale}")
+            subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=xvfb.env, check=True, timeout=10)
+            xsession.wait_idle(self.proc.pid)
+        except BaseException:
+            self.proc.kill()
+            self.proc.wait()
+            raise
+
+    def presents(self):
+        with open(self.count_path, "rb") as f:
+            return int.from_bytes(f.read(8), sys.byteorder)
+
+    def cpu_ns(self):
+        return xsession.cpu_ns(self.proc.pid)
+
+    def stop(self):
+        code = xsession.stop(self.proc, self.env)
+        if code != 0:
+            raise SystemExit(f"{self.name} ended with {code}")
 
 
-def cpu_ticks(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime + stime
+def burst(build, xvfb, prog):
+    before_cpu, before_frames = prog.cpu_ns(), prog.presents()
+    xsession.xbench(build, xvfb.env, "rate", prog.window, BURST_KEYS, 0)
+    xsession.wait_idle(prog.proc.pid)
+    frames = prog.presents() - before_frames
+    return {"burst_frames": frames, "burst_cpu_ms_per_frame": (prog.cpu_ns() - before_cpu) / 1e6 / max(frames, 1)}
 
 
-def cpu_ns(pid):
-    return int(open(f"/proc/{pid}/schedstat").read().split()[0])
+def fixed_rate(build, xvfb, prog):
+    server = xvfb.proc.pid
+    before = prog.cpu_ns(), xsession.cpu_ns(server), prog.presents()
+    xsession.xbench(build, xvfb.env, "rate", prog.window, RATE_KEYS, RATE_INTERVAL_US)
+    xsession.wait_idle(prog.proc.pid)
+    program_ms = (prog.cpu_ns() - before[0]) / 1e6
+    server_ms = (xsession.cpu_ns(server) - before[1]) / 1e6
+    return {"rate_program_ms": program_ms, "rate_server_ms": server_ms, "rate_total_ms": program_ms + server_ms,
+            "rate_frames": prog.presents() - before[2]}
 
 
-def rss_kb(pid):
-    for line in open(f"/proc/{pid}/status"):
-        if line.startswith("VmRSS:"):
-            return int(line.split()[1])
-    return 0
+def measure_scale(build, k, tmp):
+    results = {name: {} for name in PROGRAMS}
+    rounds = {name: [] for name in PROGRAMS}
+    with xsession.Xvfb(k) as xvfb:
+        for r in range(ROUNDS):
+            for name in PROGRAMS:
+                prog = Running(build, xvfb, name, tmp)
+                try:
+                    if r == 0:
+                        results[name]["rss_kb"] = xsession.rss_kb(prog.proc.pid)
+                        results[name]["gl"] = xsession.gl_loaded(prog.proc.pid)
+                        results[name].update(burst(build, xvfb, prog))
+                        median, p99 = map(float, xsession.xbench(build, xvfb.env, "latency", prog.window, 200))
+                        results[name]["latency_median_ms"], results[name]["latency_p99_ms"] = median, p99
+                        if k == 2:
+                            before = xsession.cpu_ticks(prog.proc.pid)
+                            time.sleep(10)
+                            results[name]["idle_ticks"] = xsession.cpu_ticks(prog.proc.pid) - before
+                    rounds[name].append(fixed_rate(build, xvfb, prog))
+                finally:
+                    prog.stop()
+        for name in PROGRAMS:
+            for key in rounds[name][0]:
+                results[name][key] = statistics.median(r[key] for r in rounds[name])
+            results[name]["rate_rounds"] = rounds[name]
+        if k == 2:
+            startup(build, xvfb, results)
+    return results
 
 
-def gl_loaded(pid):
-    maps = open(f"/proc/{pid}/maps").read()
-    return any(lib in maps for lib in ("libGL", "libEGL", "libGLX", "dri/"))
+def startup(build, xvfb, results):
+    k = xvfb.scale
+    pixel = {"xyscope": (300 * k, 250 * k, "55FF55"), "min_sdl_window": (0, 0, "005500")}
+    for name in PROGRAMS:
+        runs = []
+        for _ in range(10):
+            x, y, colour = pixel[name]
+            runs.append(tuple(map(float, xsession.xbench(build, xvfb.env, "startup", x, y, colour,
+                                                         *build.command(name, k), timeout=60))))
+        results[name]["startup_ms"] = statistics.median(r[0] for r in runs)
+        results[name]["exit_ms"] = statistics.median(r[1] for r in runs)
+        results[name]["exit_ms_max"] = max(r[1] for r in runs)
 
 
-def find_window(env, pid):
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline:
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ""],
-                             env=env, capture_output=True, text=True).stdout.split()
-        if out:
-            return out[0]
-        time.sleep(0.05)
-    raise SystemExit("no window appeared")
+def table(results):
+    rows = []
 
+    def row(figure, ours, floor, ratio, budget, met):
+        rows.append((figure, ours, floor, ratio, budget, met))
 
-def wait_idle(pid):
-    """Waits until the process has used no CPU for 300 ms."""
-    last = cpu_ns(pid)
-    while True:
-        time.sleep(0.3)
-        now = cpu_ns(pid)
-        if now == last:
-            return
-        last = now
-
-
-def measure(name, env):
-    cmd, (px, py, colour) = PROGRAMS[name]
-    result = {}
-    runs = []
-    for _ in range(10):
-        out = subprocess.run([XBENCH, "startup", str(px), str(py), colour, *cmd], env=env, capture_output=True,
-                             text=True, timeout=60)
-        if out.returncode != 0:
-            raise SystemExit(f"{name}: xbench startup failed: {out.stderr.strip()}")
-        runs.append(tuple(map(float, out.stdout.split())))
-    result["startup_ms"] = statistics.median(r[0] for r in runs)
-    result["exit_ms"] = statistics.median(r[1] for r in runs)
-    result["exit_ms_max"] = max(r[1] for r in runs)
-
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        window = find_window(env, proc.pid)
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True)
-        time.sleep(1.0)
-        wait_idle(proc.pid)
-        result["rss_kb"] = rss_kb(proc.pid)
-        result["gl"] = gl_loaded(proc.pid)
-
-        before = cpu_ticks(proc.pid)
-        time.sleep(10)
-        result["idle_ticks"] = cpu_ticks(proc.pid) - before
-
-        rng = random.Random(866)
-        burst = [rng.choice(["Home", "End", "Left", "Right", "Up", "Down"]) for _ in range(5000)]
-        before = cpu_ns(proc.pid)
-        subprocess.run(["xdotool", "key", "--delay", "0", *burst], env=env, check=True)
-        wait_idle(proc.pid)
-        result["burst_cpu_ms"] = (cpu_ns(proc.pid) - before) / 1e6
-
-        out = subprocess.run([XBENCH, "latency", window, "200"], env=env, capture_output=True, text=True,
-                             timeout=120)
-        if out.returncode != 0:
-            raise SystemExit(f"{name}: xbench latency failed: {out.stderr.strip()}")
-        result["latency_median_ms"], result["latency_p99_ms"] = map(float, out.stdout.split())
-    finally:
-        proc.send_signal(signal.SIGTERM)
-        proc.wait(timeout=10)
-    return result
+    for k in SCALES:
+        a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
+        size = f"scale {k} ({640 * k}x{480 * k})"
+        r = a["burst_cpu_ms_per_frame"] / b["burst_cpu_ms_per_frame"]
+        row(f"Burst of {BURST_KEYS:,} keys, program CPU per presented frame, {size}",
+            f"{a['burst_cpu_ms_per_frame']:.3f} ms ({a['burst_frames']} frames)",
+            f"{b['burst_cpu_ms_per_frame']:.3f} ms ({b['burst_frames']} frames)", f"{r:.2f}x", "reported", None)
+    for k in SCALES:
+        a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
+        size = f"scale {k}"
+        r = a["rate_total_ms"] / b["rate_total_ms"]
+        every = a["rate_frames"] >= RATE_KEYS
+        budget = k >= 2
+        row(f"{RATE_KEYS:,} keys, one each {RATE_INTERVAL_US / 1000:g} ms: program + X server CPU, {size}",
+            f"{a['rate_program_ms']:.0f} + {a['rate_server_ms']:.0f} = {a['rate_total_ms']:.0f} ms "
+            f"({a['rate_frames']:.0f} frames)",
+            f"{b['rate_program_ms']:.0f} + {b['rate_server_ms']:.0f} = {b['rate_total_ms']:.0f} ms "
+            f"({b['rate_frames']:.0f} frames)",
+            f"{r:.2f}x", "<= 1.0x, every key presented" if budget else "reported",
+            (r <= 1.0 and every) if budget else None)
+    for k in SCALES:
+        a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
+        budget = k == 2
+        for q, label in (("median", "median"), ("p99", "p99")):
+            key = f"latency_{q}_ms"
+            row(f"Key to frame latency, {label} of 200, scale {k}", f"{a[key]:.2f} ms", f"{b[key]:.2f} ms",
+                f"{a[key] / b[key]:.2f}x", "<= floor" if budget else "reported",
+                (a[key] <= b[key]) if budget else None)
+    for k in SCALES:
+        a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
+        r = a["rss_kb"] / b["rss_kb"]
+        row(f"Resident memory after first frame, scale {k}", f"{a['rss_kb'] / 1024:.1f} MB",
+            f"{b['rss_kb'] / 1024:.1f} MB", f"{r:.2f}x", "<= 1.2x", r <= 1.2)
+    gl = any(results[k]["xyscope"]["gl"] for k in SCALES)
+    floor_gl = any(results[k]["min_sdl_window"]["gl"] for k in SCALES)
+    row("GL stack loaded (any scale)", "yes" if gl else "no", "yes" if floor_gl else "no", "", "no", not gl)
+    a, b = results[2]["xyscope"], results[2]["min_sdl_window"]
+    row("Idle, CPU ticks in 10 s, scale 2", f"{a['idle_ticks']}", f"{b['idle_ticks']}", "", "0 ticks",
+        a["idle_ticks"] == 0)
+    r = a["startup_ms"] / b["startup_ms"]
+    row("Start-up to first frame, median of 10, scale 2", f"{a['startup_ms']:.1f} ms", f"{b['startup_ms']:.1f} ms",
+        f"{r:.2f}x", "<= 1.5x", r <= 1.5)
+    row("Esc to exit, median (max) of 10, scale 2", f"{a['exit_ms']:.1f} ({a['exit_ms_max']:.1f}) ms",
+        f"{b['exit_ms']:.1f} ({b['exit_ms_max']:.1f}) ms", "", "<= 50 ms", a["exit_ms_max"] <= 50)
+    return rows
 
 
 def main():
-    xvfb, display = start_xvfb()
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    env["DISPLAY"] = display
-    try:
-        ours = measure("xyscope", env)
-        floor = measure("min_sdl_window", env)
-    finally:
-        os.killpg(xvfb.pid, signal.SIGKILL)
-        xvfb.wait()
-
-    def ratio(key):
-        return ours[key] / floor[key] if floor[key] else float("inf")
-
-    rows = [
-        ("Key burst, CPU over 5,000 keys", f"{ours['burst_cpu_ms']:.0f} ms", f"{floor['burst_cpu_ms']:.0f} ms",
-         f"{ratio('burst_cpu_ms'):.2f}x", "<= 1.5x", ratio("burst_cpu_ms") <= 1.5),
-        ("Idle, CPU ticks in 10 s", f"{ours['idle_ticks']}", f"{floor['idle_ticks']}", "", "0 ticks",
-         ours["idle_ticks"] == 0),
-        ("Resident memory after first frame", f"{ours['rss_kb'] / 1024:.1f} MB", f"{floor['rss_kb'] / 1024:.1f} MB",
-         f"{ratio('rss_kb'):.2f}x", "<= 16 MB and <= 1.5x",
-         ours["rss_kb"] <= 16 * 1024 and ratio("rss_kb") <= 1.5),
-        ("GL stack loaded", "yes" if ours["gl"] else "no", "yes" if floor["gl"] else "no", "", "no", not ours["gl"]),
-        ("Start-up to first frame, median of 10", f"{ours['startup_ms']:.1f} ms", f"{floor['startup_ms']:.1f} ms",
-         f"{ratio('startup_ms'):.2f}x", "<= 1.5x", ratio("startup_ms") <= 1.5),
-        ("Esc to exit, median (max) of 10", f"{ours['exit_ms']:.1f} ({ours['exit_ms_max']:.1f}) ms",
-         f"{floor['exit_ms']:.1f} ms", "", "<= 50 ms", ours["exit_ms_max"] <= 50),
-        ("Key to frame latency, median", f"{ours['latency_median_ms']:.2f} ms",
-         f"{floor['latency_median_ms']:.2f} ms", "", "", True),
-        ("Key to frame latency, p99 of 200", f"{ours['latency_p99_ms']:.2f} ms", f"{floor['latency_p99_ms']:.2f} ms",
-         "", "<= 5 ms", ours["latency_p99_ms"] <= 5),
-    ]
+    build = xsession.Build(sys.argv[1])
+    with tempfile.TemporaryDirectory(prefix="xyscope-window-bench-") as tmp:
+        results = {k: measure_scale(build, k, tmp) for k in SCALES}
+    if len(sys.argv) > 2:
+        json.dump(results, open(sys.argv[2], "w"), indent=1)
+    rows = table(results)
+    print("Window figures under Xvfb, xyscope beside the least SDL2 window at the same size")
+    print()
     print("| figure | xyscope | least SDL2 window | ratio | budget | met |")
     print("|---|---|---|---|---|---|")
-    for name, a, b, r, budget, ok in rows:
-        print(f"| {name} | {a} | {b} | {r} | {budget} | {'yes' if ok else 'NO'} |")
-    return 0 if all(row[-1] for row in rows) else 1
+    for figure, ours, floor, ratio, budget, met in rows:
+        print(f"| {figure} | {ours} | {floor} | {ratio} | {budget} | {'—' if met is None else 'yes' if met else 'NO'} |")
+    return 0 if all(met is not False for *_, met in rows) else 1
 
 
 if __name__ == "__main__":

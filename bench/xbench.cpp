@@ -5,11 +5,24 @@
 //     pixel (X, Y) has colour RRGGBB, prints the milliseconds from exec to
 //     that frame, then presses Esc and prints the milliseconds until CMD
 //     exits.
+//   xbench window PID
+//     Prints the id of the program's own window: the viewable top-level
+//     window whose _NET_WM_PID is PID (not the root, nor a hidden helper
+//     window). Waits up to 30 s for it.
 //   xbench latency WINDOW N
 //     Focuses WINDOW and presses Home and End in turn N times. For each, the
 //     time from sending the key to the window's next content change (a
 //     DAMAGE event) is one sample. Prints the median and the 99th
 //     percentile in milliseconds.
+//   xbench paced WINDOW N QUIET_MS
+//     Focuses WINDOW and presses Home, End, Left, Right, Up, Down in turn, N
+//     keys, each only after the window has shown the last one's frame (a
+//     DAMAGE event, then QUIET_MS with no more), so every key presents.
+//   xbench rate WINDOW N INTERVAL_US
+//     Focuses WINDOW and presses the same six keys in turn, N keys, one
+//     every INTERVAL_US microseconds on a fixed clock; then waits until the
+//     window has been still for 300 ms. Prints the seconds the keys took.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -18,6 +31,7 @@
 #include <fcntl.h>
 #include <sys/select.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +44,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kUsage =
+    "usage: xbench startup X Y RRGGBB CMD... | window PID | latency WINDOW N | paced WINDOW N QUIET_MS | "
+    "rate WINDOW N INTERVAL_US";
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -69,6 +87,117 @@ void Tap(Display* d, KeySym sym) {
   XFlush(d);
 }
 
+// The six controls, in the order the paced and fixed-rate bursts press them.
+constexpr KeySym kControls[] = {XK_Home, XK_End, XK_Left, XK_Right, XK_Up, XK_Down};
+
+// The _NET_WM_PID of `w`, or -1 when it has none.
+long WindowPid(Display* d, Window w) {
+  const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    if (type == XA_CARDINAL && format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+// Depth-first search under `parent` for a viewable window owned by `pid`.
+Window FindOwnWindow(Display* d, Window parent, long pid) {
+  Window root_return = 0, parent_return = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, parent, &root_return, &parent_return, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < n && !found; ++i) {
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+    if (attrs.c_class == InputOutput && WindowPid(d, children[i]) == pid) {
+      found = children[i];
+    } else {
+      found = FindOwnWindow(d, children[i], pid);  // under a window manager's frame
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+int FindWindow(Display* d, long pid) {
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline) {
+    const Window w = FindOwnWindow(d, DefaultRootWindow(d), pid);
+    if (w) {
+      std::printf("0x%lx\n", w);
+      return 0;
+    }
+    usleep(20000);
+  }
+  Die("no viewable window of that process appeared within 30 s");
+}
+
+// Waits for a DAMAGE event and then for `quiet_ms` without another; false
+// if none came within `timeout_ms`.
+bool AwaitFrame(Display* d, int damage_event, Damage damage, int timeout_ms, int quiet_ms) {
+  XEvent e;
+  bool seen = false;
+  for (;;) {
+    if (!NextEvent(d, e, seen ? quiet_ms : timeout_ms)) return seen;
+    if (e.type == damage_event + XDamageNotify) {
+      XDamageSubtract(d, damage, None, None);
+      XFlush(d);
+      seen = true;
+    }
+  }
+}
+
+int Paced(Display* d, int damage_event, Window window, int n, int quiet_ms) {
+  XSetInputFocus(d, window, RevertToParent, CurrentTime);
+  const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
+  XSync(d, False);
+  XDamageSubtract(d, damage, None, None);
+  for (int i = 0; i < n; ++i) {
+    Tap(d, kControls[i % 6]);
+    if (!AwaitFrame(d, damage_event, damage, 120000, quiet_ms)) Die("a key brought no new frame within 120 s");
+  }
+  std::printf("%d\n", n);
+  return 0;
+}
+
+int Rate(Display* d, int damage_event, Window window, int n, long interval_us) {
+  XSetInputFocus(d, window, RevertToParent, CurrentTime);
+  const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
+  XSync(d, False);
+  timespec next;
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  const auto start = Clock::now();
+  XEvent e;
+  for (int i = 0; i < n; ++i) {
+    Tap(d, kControls[i % 6]);
+    // Keep the event queue short; the frames are counted elsewhere.
+    while (XPending(d)) {
+      XNextEvent(d, &e);
+      if (e.type == damage_event + XDamageNotify) XDamageSubtract(d, damage, None, None);
+    }
+    next.tv_nsec += interval_us * 1000;
+    while (next.tv_nsec >= 1000000000L) {
+      next.tv_nsec -= 1000000000L;
+      ++next.tv_sec;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+  }
+  const double sent_s = Ms(start, Clock::now()) / 1000;
+  XDamageSubtract(d, damage, None, None);
+  XSync(d, False);
+  AwaitFrame(d, damage_event, damage, 300, 300);
+  std::printf("%.3f\n", sent_s);
+  return 0;
+}
+
 int Startup(Display* d, int damage_event, int x, int y, unsigned long colour, char** argv) {
   const Window root = DefaultRootWindow(d);
   XSelectInput(d, root, SubstructureNotifyMask);
@@ -89,7 +218,7 @@ int Startup(Display* d, int damage_event, int x, int y, unsigned long colour, ch
   XEvent e;
   while (first_frame < 0) {
     if (!NextEvent(d, e, 10000)) Die("no frame within 10 s");
-    if (e.type == MapNotify && window == 0) {
+    if (e.type == MapNotify && window == 0 && WindowPid(d, e.xmap.window) == pid) {
       window = e.xmap.window;
       damage = XDamageCreate(d, window, XDamageReportNonEmpty);
       XSync(d, False);
@@ -108,7 +237,9 @@ int Startup(Display* d, int damage_event, int x, int y, unsigned long colour, ch
   waitpid(pid, &status, 0);
   const double exit_ms = Ms(esc, Clock::now());
   std::printf("%.3f %.3f\n", first_frame, exit_ms);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+  std::fprintf(stderr, "xbench: the program ended with status 0x%x after Esc\n", static_cast<unsigned>(status));
+  return 1;
 }
 
 int Latency(Display* d, int damage_event, Window window, int n) {
@@ -142,7 +273,7 @@ int Latency(Display* d, int damage_event, Window window, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) Die("usage: xbench startup X Y RRGGBB CMD... | xbench latency WINDOW N");
+  if (argc < 3) Die(kUsage);
   Display* d = XOpenDisplay(nullptr);
   if (!d) Die("cannot open the display");
   int damage_event = 0, damage_error = 0, xtest_event = 0, xtest_error = 0, major = 0, minor = 0;
@@ -153,8 +284,15 @@ int main(int argc, char** argv) {
     return Startup(d, damage_event, std::atoi(argv[2]), std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 16),
                    argv + 5);
   }
+  if (mode == "window" && argc == 3) return FindWindow(d, std::atol(argv[2]));
   if (mode == "latency" && argc == 4) {
     return Latency(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
   }
-  Die("usage: xbench startup X Y RRGGBB CMD... | xbench latency WINDOW N");
+  if (mode == "paced" && argc == 5) {
+    return Paced(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atoi(argv[4]));
+  }
+  if (mode == "rate" && argc == 5) {
+    return Rate(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atol(argv[4]));
+  }
+  Die(kUsage);
 }
