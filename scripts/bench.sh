@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a release, and runs every benchmark:
-# DrawFrame and key throughput headless, then the window figures under Xvfb.
+# DrawFrame and key throughput headless, instructions per presented frame
+# under callgrind, then the window figures under Xvfb, each at window scales
+# 1, 2 and 3 beside the least SDL2 window at the same size.
 # Prints each figure beside its floor and budget; exits 1 if one is missed.
+#   bash scripts/bench.sh [headless] [callgrind] [window]   (default: all three)
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libxdamage-dev python3 xvfb xdotool
+parts=("$@")
+[ ${#parts[@]} -eq 0 ] && parts=(headless callgrind window)
+for part in "${parts[@]}"; do
+  case "$part" in
+    headless | callgrind | window) ;;
+    *) xyscope_fail "unknown benchmark '$part' (choose from headless, callgrind, window)" ;;
+  esac
+done
+xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libxdamage-dev python3 \
+  xvfb xdotool x11-utils valgrind
 dir="$XYSCOPE_ROOT/build-release"
 xyscope_build "$dir" -DCMAKE_BUILD_TYPE=Release -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=ON
+[ -x "$dir/bench/xbench" ] || xyscope_fail "bench/xbench was not built (libxtst-dev and libxdamage-dev are needed)"
 status=0
-"$dir/bench/draw_frame_bench" --benchmark_out="$dir/frame.json" --benchmark_out_format=json >&2
-echo
-python3 "$XYSCOPE_ROOT/bench/frame_report.py" "$dir/frame.json" || status=1
-echo
-python3 "$XYSCOPE_ROOT/bench/window_bench.py" "$dir" || status=1
+for part in "${parts[@]}"; do
+  case "$part" in
+    headless)
+      "$dir/bench/draw_frame_bench" --benchmark_out="$dir/frame.json" --benchmark_out_format=json >&2
+      echo
+      python3 "$XYSCOPE_ROOT/bench/frame_report.py" "$dir/frame.json" || status=1
+      ;;
+    callgrind) python3 "$XYSCOPE_ROOT/bench/callgrind_bench.py" "$dir" "$dir/callgrind.json" || status=1 ;;
+    window) python3 "$XYSCOPE_ROOT/bench/window_bench.py" "$dir" "$dir/window.json" || status=1 ;;
+  esac
+  echo
+done
 exit $status
