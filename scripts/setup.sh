@@ -5,8 +5,9 @@ set -euo pipefail
 XYSCOPE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 XYSCOPE_BUILD="${XYSCOPE_ROOT}/build"
 
-# Packages for building and running; the tests and benchmarks add theirs.
-XYSCOPE_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
+# Packages for building and running (the libdecor plugin draws the window's
+# title bar under Wayland); the tests and benchmarks add theirs.
+XYSCOPE_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libdecor-0-plugin-1-cairo)
 
 xyscope_fail() {
   echo "xyscope: $*" >&2

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and
-# end-to-end tests, then the unit tests again under ASan and UBSan.
+# end-to-end tests, then the unit tests again under ASan and UBSan, then the
+# Debian package (lintian; in CI also installed, run and removed).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind
+xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind \
+  appstream desktop-file-utils groff-base man-db
 xyscope_build "$XYSCOPE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=ON
 (cd "$XYSCOPE_BUILD" && ctest --output-on-failure -j "$(nproc)")
 xyscope_build "$XYSCOPE_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF
 (cd "$XYSCOPE_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" -L unit)
+bash "$XYSCOPE_ROOT/scripts/package.sh" --check

@@ -1,0 +1,68 @@
+# What `cmake --install` puts beside the programs (desktop entry, icons,
+# metainfo, manuals, licence and changelog), and the Debian package that
+# `cpack -G DEB` makes of it. Included from the top-level CMakeLists.txt.
+
+set(XYSCOPE_APP_ID io.github.xyscope.Xyscope)
+set(XYSCOPE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/xyscope)
+
+install(FILES data/${XYSCOPE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${XYSCOPE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/icons/${XYSCOPE_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 256)
+  install(FILES data/icons/${size}x${size}/${XYSCOPE_APP_ID}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# Manuals and the changelog go in compressed, as Debian policy asks; -n keeps
+# the name and time out of the header so the package builds the same twice.
+find_program(XYSCOPE_GZIP gzip REQUIRED)
+set(compressed)
+foreach(page IN ITEMS xyscope.1 xyscope-render.1 ru/xyscope.1 ru/xyscope-render.1 changelog)
+  if(page STREQUAL "changelog")
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/changelog)
+  else()
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/man/${page})
+  endif()
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/compressed/${page}.gz)
+  get_filename_component(output_dir ${output} DIRECTORY)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+    COMMAND ${XYSCOPE_GZIP} -9 -n -c ${source} > ${output}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND compressed ${output})
+endforeach()
+add_custom_target(xyscope_compressed_docs ALL DEPENDS ${compressed})
+set(gz ${CMAKE_CURRENT_BINARY_DIR}/compressed)
+install(FILES ${gz}/xyscope.1.gz ${gz}/xyscope-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${gz}/ru/xyscope.1.gz ${gz}/ru/xyscope-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
+install(FILES ${gz}/changelog.gz DESTINATION ${XYSCOPE_DOC_DIR})
+install(FILES packaging/debian/copyright DESTINATION ${XYSCOPE_DOC_DIR})
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME xyscope)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "xyscope authors")
+set(CPACK_PACKAGE_CONTACT "xyscope authors <maintainers@xyscope.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "oscilloscope in X-Y mode for the physics classroom")
+# The long description; CPack puts the summary above it as the synopsis.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "xyscope (Осциллограф X-Y, the XY oscilloscope) is a teaching program. A fixed
+sine drives the horizontal input X, the signal under study drives the
+vertical input Y, and a 640x480, 16-colour screen shows the Lissajous figure
+the two trace together as 629 dots, with the formula of each signal written
+under it in Russian. Six keys change the amplitude, frequency and phase of
+the Y signal, and every key press redraws the figure at once.
+.
+The package also holds xyscope-render, which draws the same frames into PNG
+files without a screen, for handouts.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/xyscope/xyscope")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL draws the window's title bar under Wayland through this plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY xyscope)
+include(CPack)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Checks what a software centre and man read: the desktop entry, the
+# AppStream metainfo and the manuals. Any complaint, even a hint, fails.
+# Usage: validate.sh desktop|metainfo|man SOURCE_DIR
+set -u
+what="$1"
+src="$2"
+need() {
+  command -v "$1" >/dev/null && return 0
+  if [ "${CI:-}" = "true" ]; then echo "validate: $1 is missing, and CI needs it"; exit 1; fi
+  echo "validate: skipped: $1 is not installed"
+  exit 77
+}
+quiet() {  # runs "$@" and fails on a non-zero exit or any message on stderr
+  local out
+  out=$("$@" 2>&1 >/dev/null)
+  local rc=$?
+  if [ $rc -ne 0 ] || [ -n "$out" ]; then echo "validate: $* (exit $rc):"; echo "$out"; return 1; fi
+}
+fail=0
+case "$what" in
+  desktop)
+    need desktop-file-validate
+    quiet desktop-file-validate "$src/data/io.github.xyscope.Xyscope.desktop" || fail=1
+    ;;
+  metainfo)
+    need appstreamcli
+    out=$(appstreamcli validate --no-net --explain "$src/data/io.github.xyscope.Xyscope.metainfo.xml" 2>&1) || fail=1
+    echo "$out"
+    # Errors and warnings fail; the info and pedantic notes do not.
+    grep -Eq '^[EW]:' <<<"$out" && fail=1
+    ;;
+  man)
+    need groff
+    need man
+    for page in "$src"/man/*.1 "$src"/man/ru/*.1; do
+      if quiet env LC_ALL=C.UTF-8 groff -ww -z -k -man -Tutf8 "$page" &&
+        quiet env LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page"; then
+        echo "ok: $page"
+      else
+        fail=1
+      fi
+    done
+    ;;
+  *) echo "validate: unknown check $what"; exit 2 ;;
+esac
+exit $fail
