@@ -25,7 +25,7 @@ std::string g_open_failure;
 
 constexpr std::string_view kNotInitialized = "BGI Error: Graphics not initialized (use InitGraph)";
 
-// Every drawing call checks the screen first, as the BGI does.
+// Every drawing call checks that the screen is open before it draws.
 void Guard() {
   if (g_screen.is_open()) return;
   WriteLine(kNotInitialized);

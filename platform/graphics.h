@@ -1,6 +1,7 @@
-// The graphics layer: a 640x480 screen of 16-colour palette indices with the
-// classic BGI-style calls the oscilloscope draws with. Every call here works
-// on the in-memory screen; the backend only shows it.
+// The graphics layer: a 640x480 screen of 16-colour palette indices and the
+// calls the oscilloscope draws with (InitGraph, ClearDevice, OutTextXY,
+// PutPixel, CloseGraph). Every call here works on the in-memory screen; the
+// backend only shows it.
 #pragma once
 
 #include <array>

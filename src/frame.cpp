@@ -23,8 +23,9 @@ constexpr double kPhaseUnit = 0.5235987756;  // pi/6 per step of a phase index
 constexpr cp866::Text kReferenceTitle("\"Эталонный\" сигнал на входе X: ");
 constexpr cp866::Text kStudiedTitle("Исследуемый сигнал на входе Y: ");
 
-// The labels read "*PI/12" although a phase step is pi/6: that is how the
-// classroom original labels them, and the figure follows the pi/6 steps.
+// Both labels read " SIN(" and count the phase in "*PI/12", while Y takes
+// the cosine and a phase step is pi/6. The labels stay so by design; the
+// figure follows the formulas, not the label text.
 std::string SignalLabel(std::string_view title, std::int16_t amplitude, std::int16_t multiplier, double phase) {
   std::string line;
   line.reserve(64);
@@ -41,8 +42,9 @@ std::string SignalLabel(std::string_view title, std::int16_t amplitude, std::int
 
 // Centre plus the truncated offset; the screen coordinate is the low 16 bits.
 std::int16_t Coordinate(int centre, std::int16_t amplitude, double wave) {
-  const auto offset = static_cast<std::int32_t>(static_cast<double>(amplitude) * wave);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(centre + offset)));
+  const auto offset = static_cast<std::int32_t>(amplitude * wave);
+  // Since C++20 a narrowing integer conversion keeps the low bits.
+  return static_cast<std::int16_t>(centre + offset);
 }
 
 }  // namespace
@@ -55,8 +57,10 @@ void DrawFrame() {
   OutTextXY(kLabelX, kLabelXSignalY, SignalLabel(kReferenceTitle, s.AmplitudeX, s.MultiplierX, s.PhaseX));
   OutTextXY(kLabelX, kLabelYSignalY, SignalLabel(kStudiedTitle, s.AmplitudeY, s.MultiplierY, s.PhaseY));
   // X takes the sine and Y the cosine, so the default figure is a ring.
-  // The angle is accumulated, not recomputed, so its rounding decides that
-  // the last dot is at 6.28 and there are 629 of them.
+  // The sweep ends at 2*pi = 6.2832, so the last dot is at 6.28 and there
+  // are 629: the next angle, 6.29, is past the end. The angle is accumulated
+  // by design; its rounding (under 1e-12) is far inside the 0.0032 margin
+  // between 6.28 and 2*pi, so it does not change the count.
   for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep) {
     const std::int16_t x =
         Coordinate(kCentreX, s.AmplitudeX, std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit));
