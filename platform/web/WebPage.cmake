@@ -7,6 +7,12 @@ set(XYSCOPE_WEB_DIR "${CMAKE_CURRENT_LIST_DIR}")
 function(xyscope_web_page target page shell)
   set(scripts "$<TARGET_FILE:${target}>" ${ARGN})
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  # Debian's emcc finds Debian's acorn only through NODE_PATH; the link
+  # sets it, so a plain cmake --build works as well as scripts/web.sh.
+  if(EXISTS /usr/share/nodejs/acorn)
+    set_target_properties(${target} PROPERTIES
+      CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}")
+  endif()
   target_link_options(${target} PRIVATE
     -sSINGLE_FILE=1 -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0
     -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0)

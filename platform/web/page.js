@@ -16,15 +16,32 @@
   let canvas = document.getElementById("screen");
 
   // The largest whole number of device pixels per screen pixel that fits,
-  // so every dot is a crisp square; below 1:1 the frame shrinks to fit.
+  // so every dot is a crisp square; below 1:1 the frame shrinks to fit. The
+  // frame's corner sits on a device pixel too, or the browser would round
+  // its place and shift the picture by one device pixel.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const roomW = document.documentElement.clientWidth;
-    const roomH = window.innerHeight - below.offsetHeight;
+    const belowH = below.offsetHeight;
+    const roomH = window.innerHeight - belowH;
     const k = Math.floor(Math.min((roomW * ratio) / W, (roomH * ratio) / H));
     const scale = k >= 1 ? k / ratio : Math.max(0.1, Math.min(roomW / W, roomH / H));
-    canvas.style.width = W * scale + "px";
-    canvas.style.height = H * scale + "px";
+    const w = W * scale;
+    const h = H * scale;
+    canvas.style.width = w + "px";
+    canvas.style.height = h + "px";
+    canvas.style.marginLeft = onDevicePixel(Math.floor((roomW - w) / 2), ratio) + "px";
+    canvas.style.marginTop = onDevicePixel(Math.floor((roomH - h) / 2), ratio) + "px";
+  }
+
+  // The whole CSS length nearest to css that is a whole number of device pixels.
+  function onDevicePixel(css, ratio) {
+    for (let d = 0; d < 16; d++) {
+      for (const c of [css - d, css + d]) {
+        if (c >= 0 && Math.abs(c * ratio - Math.round(c * ratio)) < 1e-6) return c;
+      }
+    }
+    return Math.max(0, css);
   }
 
   function showNoWasm(detail) {

@@ -1,0 +1,30 @@
+# The page's tests in headless Chromium, label "web". They open the page that
+# scripts/web.sh builds (XYSCOPE_WEB_PAGE) and need chromium, node and the
+# npm packages of tests/web (npm ci); scripts/test.sh provides all of them.
+# Without them a test is skipped, and outside CI only.
+set(XYSCOPE_WEB_PAGE "${PROJECT_SOURCE_DIR}/build-web/xyscope.html" CACHE FILEPATH "The page the web tests open")
+find_program(XYSCOPE_NODE NAMES node nodejs)
+if(NOT XYSCOPE_NODE)
+  message(STATUS "node not found: the web tests are left out")
+  return()
+endif()
+
+set(WEB_TESTS
+  "canvas frames equal the renderer's for each key sequence"
+  "a burst of 2,000 keys sent without delay ends on the exact final frame"
+  "Esc shows both farewell lines and code 0, and restart gives the default frame"
+  "Ctrl+Pause writes ^C and ends with code 255, leaving the last frame greyed"
+  "the idle page schedules no animation frames and no timers over 5 seconds"
+  "arrow keys, Page Down, End and Space do not scroll the page"
+  "the canvas has the keys on load, and only while it has the focus"
+  "the frame is scaled by the largest whole factor that fits, with crisp square pixels"
+  "without WebAssembly the page says so in Russian and English"
+  "without JavaScript the page says so in Russian and English"
+)
+foreach(name IN LISTS WEB_TESTS)
+  string(REPLACE " " "_" id "${name}")
+  add_test(NAME "web.${id}"
+    COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/page.test.mjs $<TARGET_FILE:xyscope-render> ${XYSCOPE_WEB_PAGE}
+            "${name}")
+  set_tests_properties("web.${id}" PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
