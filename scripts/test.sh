@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and
-# end-to-end tests, then the unit tests again under ASan and UBSan, then the
-# Debian package (lintian; in CI also installed, run and removed).
+# end-to-end tests and the page's tests in headless Chromium, then the unit
+# tests again under ASan and UBSan, then the Debian package (lintian; in CI
+# also installed, run and removed).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind \
-  appstream desktop-file-utils groff-base man-db
+  appstream desktop-file-utils groff-base man-db chromium
+# The page's tests: any node and npm will do; Debian's where there are none.
+command -v node >/dev/null || xyscope_install nodejs
+command -v npm >/dev/null || xyscope_install npm
+(cd "$XYSCOPE_ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || xyscope_fail "npm ci in tests/web failed"
+bash "$XYSCOPE_ROOT/scripts/web.sh" >/dev/null
 xyscope_build "$XYSCOPE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=ON
 (cd "$XYSCOPE_BUILD" && ctest --output-on-failure -j "$(nproc)")
 xyscope_build "$XYSCOPE_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF
