@@ -73,6 +73,48 @@ TEST_F(Graphics, CharactersThatDoNotFitAreDroppedWhole) {
   for (std::uint8_t p : CurrentScreen().pixels()) ASSERT_EQ(p, 0);
 }
 
+TEST_F(Graphics, ACellIsDrawnWhenItsLastColumnAndRowAreOnTheScreen) {
+  // A full block (CP866 0xDB) inks all 64 pixels of its cell, so a cell
+  // clipped one pixel too early or too late shows.
+  const std::string block(1, '\xDB');
+  struct Case {
+    std::int16_t x, y;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {632, 0, true}, {633, 0, false}, {0, 472, true}, {0, 473, false}, {632, 472, true}, {633, 473, false},
+      {-1, 0, false}, {0, -1, false},
+  };
+  for (const Case& c : cases) {
+    OpenScreen();
+    OutTextXY(c.x, c.y, block);
+    int lit = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool inside = x >= c.x && x < c.x + 8 && y >= c.y && y < c.y + 8;
+        const std::uint8_t p = CurrentScreen().at(x, y);
+        lit += p != 0;
+        if (p != 0) {
+          ASSERT_TRUE(c.drawn && inside) << "(" << c.x << ", " << c.y << "): stray pixel " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(lit, c.drawn ? 64 : 0) << "cell at (" << c.x << ", " << c.y << ")";
+  }
+}
+
+TEST(Palette, IsTheStandardSixteenColours) {
+  // Written out as a person reads them off a colour chart, not taken from
+  // the program.
+  const std::uint32_t expected[16] = {
+      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+  };
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(kPalette[i], expected[i]) << "colour " << i;
+  EXPECT_EQ(kPalette[kLightGreen], 0x55FF55u);
+  EXPECT_EQ(kPalette[kWhite], 0xFFFFFFu);
+}
+
 TEST_F(Graphics, EveryRussianLetterOfTheLabelsHasAGlyph) {
   const std::string letters = cp866::FromUtf8("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
   ASSERT_EQ(letters.size(), 66u);

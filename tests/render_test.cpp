@@ -1,8 +1,16 @@
 // xyscope-render's key names and options, and its PNG output.
 #include <png.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "tests/test_support.h"
 #include "tools/png_writer.h"
@@ -78,16 +86,59 @@ TEST(RenderArgs, BadInputIsNamedInOneLine) {
       {{"--out", "x.png", "--scale", "9"}, "bad scale"},
       {{"--out", "x.png", "--scale", "2x"}, "bad scale"},
       {{"--out", "x.png", "--sclae", "2"}, "unknown option \"--sclae\""},
+      {{"--out", "x.png", "--scale", "2", "--scale", "3"}, "--scale given twice"},
+      {{"\x1B]0;owned\x07", "--out", "x.png"}, "unknown key \"\\x1B]0;owned\\x07\""},
+      {{"Home\nEnd", "--out", "x.png"}, "unknown key \"Home\\nEnd\""},
+      {{"Home*1\r", "--out", "x.png"}, "bad count in \"Home*1\\r\""},
+      {{"--out", "x.png", "--scale", "\x9B" "2J"}, "bad scale \"\\x9B2J\""},
   };
   for (const auto& [args, message] : cases) {
     std::string error;
     EXPECT_FALSE(Parse(args, &error)) << message;
     EXPECT_NE(error.find(message), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
+    for (char c : error) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << error;
   }
 }
 
-// Reads a PNG back through libpng as palette indices.
+TEST(RenderArgs, ArgumentsAreQuotedSafeForATerminalInOneLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Home", "\"Home\""},
+      {"жук", "\"жук\""},
+      {"a\tb\rc\nd", "\"a\\tb\\rc\\nd\""},
+      {"\x1B[2J\x7F", "\"\\x1B[2J\\x7F\""},
+      {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
+      {"\xC2\x9B" "1m", "\"\\x9B1m\""},          // the C1 control CSI, as UTF-8
+      {"\xE2\x80\xAE" "gnp", "\"\\u{202E}gnp\""},  // right-to-left override
+      {"\xFF\xD0", "\"\\xFF\\xD0\""},            // not UTF-8
+      {"\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},       // a genuine U+FFFD is shown
+      {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
+      {std::string(61, 'x'), "\"" + std::string(60, 'x') + "...\""},
+      {std::string(200, '\n'), "\"" + [] { std::string s; for (int i = 0; i < 60; ++i) s += "\\n"; return s; }() + "...\""},
+  };
+  for (const auto& [arg, quoted] : cases) EXPECT_EQ(Quoted(arg), quoted);
+}
+
+TEST(RenderArgs, VersionAndHelpNeedNothingElse) {
+  const auto version = Parse({"--version"});
+  ASSERT_TRUE(version);
+  EXPECT_TRUE(version->version);
+  EXPECT_EQ(VersionLine().rfind("xyscope-render ", 0), 0u);
+  EXPECT_EQ(VersionLine().find('\n'), std::string::npos);
+  const auto help = Parse({"--help"});
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->help);
+}
+
+// The 16 colours as a person expects them, 0xRRGGBB, written out here
+// rather than read back from the program's palette.
+constexpr std::uint32_t kExpectedColours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Reads a PNG back through libpng as indices into kExpectedColours; a colour
+// not among them reads as 255.
 std::vector<std::uint8_t> ReadIndexedPng(const std::string& path, int& width, int& height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -97,37 +148,78 @@ std::vector<std::uint8_t> ReadIndexedPng(const std::string& path, int& width, in
   std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
   std::vector<std::uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, indices.data(), 0, colormap.data())) return {};
-  // Map the file's colours back to our palette's indices.
   for (auto& i : indices) {
     const std::uint32_t rgb = colormap[i * 3u] << 16 | colormap[i * 3u + 1] << 8 | colormap[i * 3u + 2];
-    i = static_cast<std::uint8_t>(std::find(kPalette.begin(), kPalette.end(), rgb) - kPalette.begin());
+    const auto* found = std::find(std::begin(kExpectedColours), std::end(kExpectedColours), rgb);
+    i = found == std::end(kExpectedColours) ? 255 : static_cast<std::uint8_t>(found - std::begin(kExpectedColours));
   }
   width = static_cast<int>(image.width);
   height = static_cast<int>(image.height);
   return indices;
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The frame xyscope-render writes for these keys (Esc is added).
+std::vector<std::uint8_t> FrameAfter(std::vector<KeyPress> keys) {
+  keys.push_back(kEsc);
+  HeadlessBackend backend(std::move(keys));
+  SetBackend(backend);
+  EXPECT_EQ(RunOscilloscope(), 0);
+  return backend.last_frame();
+}
+
+// Runs body in a child process and returns what it wrote on its pipe.
+std::string InChild(const std::function<std::string()>& body) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string out = body();
+    const bool written = write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return out;
+}
+
 class PngWriter : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("xyscope-png-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ("xyscope-png-" + std::to_string(getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::size_t FilesInDir() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_), {}));
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
   std::filesystem::path dir_;
+  const std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(4, kLightGreen);
 };
 
-TEST_F(PngWriter, ScaledPictureHoldsEveryPaletteIndex) {
+TEST_F(PngWriter, ScaledPictureHoldsEveryColourOfThePalette) {
   // 16 columns, one per colour, three rows.
   std::vector<std::uint8_t> pixels(16 * 3);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 16);
-  const std::string path = (dir_ / "p.png").string();
+  const std::string path = Path("p.png");
   ASSERT_EQ(WritePng(path, pixels, 16, 3, 3), "");
   int w = 0, h = 0;
   const auto back = ReadIndexedPng(path, w, h);
@@ -136,26 +228,106 @@ TEST_F(PngWriter, ScaledPictureHoldsEveryPaletteIndex) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) ASSERT_EQ(back[static_cast<std::size_t>(y * w + x)], x / 3) << x << "," << y;
   }
-  EXPECT_EQ(FilesInDir(), 1u) << "no temporary file is left";
+  EXPECT_EQ(Files(), std::vector<std::string>{"p.png"}) << "no temporary file is left";
 }
 
-TEST_F(PngWriter, AnUnwritablePathLeavesNothingBehind) {
-  const std::vector<std::uint8_t> pixels(4, 10);
-  const std::string missing_dir = (dir_ / "no" / "such" / "p.png").string();
-  EXPECT_NE(WritePng(missing_dir, pixels, 2, 2, 1).find("cannot write"), std::string::npos);
-  // The target is a directory: the rename fails after the temp file is made.
-  std::filesystem::create_directory(dir_ / "taken");
-  EXPECT_NE(WritePng((dir_ / "taken").string(), pixels, 2, 2, 1).find("cannot write"), std::string::npos);
-  EXPECT_EQ(FilesInDir(), 1u) << "only the directory that was there";
-}
-
-TEST_F(PngWriter, ReplacesAnOldPictureWhole) {
-  const std::string path = (dir_ / "p.png").string();
-  std::ofstream(path) << "old";
-  const std::vector<std::uint8_t> pixels(4, 10);
-  ASSERT_EQ(WritePng(path, pixels, 2, 2, 1), "");
+TEST_F(PngWriter, TheFigureForLeftLeftUpUpUpIsTheOneInTheDocs) {
+  // docs/figure-3f.png was looked at by a person: a three-humped curve, and
+  // both label lines readable, every Cyrillic letter right.
   int w = 0, h = 0;
-  EXPECT_EQ(ReadIndexedPng(path, w, h), pixels);
+  const auto golden = ReadIndexedPng(XYSCOPE_SOURCE_DIR "/docs/figure-3f.png", w, h);
+  ASSERT_EQ(w, kScreenWidth);
+  ASSERT_EQ(h, kScreenHeight);
+  const auto frame = FrameAfter({testing::kLeft, testing::kLeft, kUp, kUp, kUp});
+  ASSERT_EQ(frame.size(), golden.size());
+  EXPECT_EQ(testing::FirstDifference(frame.data(), golden.data()), "");
+  const std::string path = Path("fig.png");
+  ASSERT_EQ(WritePng(path, frame, kScreenWidth, kScreenHeight, 1), "");
+  EXPECT_EQ(ReadIndexedPng(path, w, h), golden) << "and so is the PNG written for it";
+}
+
+TEST_F(PngWriter, ReplacesAnOldPictureWholeAndKeepsItsPermissions) {
+  const std::string path = Path("p.png");
+  std::ofstream(path) << "old";
+  chmod(path.c_str(), 0640);
+  ASSERT_EQ(WritePng(path, pixels_, 2, 2, 1), "");
+  int w = 0, h = 0;
+  EXPECT_EQ(ReadIndexedPng(path, w, h), pixels_);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(Files(), std::vector<std::string>{"p.png"});
+}
+
+TEST_F(PngWriter, ASymlinkIsFollowedAndStaysALink) {
+  std::ofstream(Path("real.png")) << "old";
+  std::filesystem::create_symlink("real.png", dir_ / "link.png");
+  std::filesystem::create_symlink("new.png", dir_ / "dangling.png");
+  std::filesystem::create_symlink("link.png", dir_ / "chain.png");
+  for (const char* name : {"link.png", "dangling.png", "chain.png"}) {
+    ASSERT_EQ(WritePng(Path(name), pixels_, 2, 2, 1), "") << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / name)) << name;
+  }
+  int w = 0, h = 0;
+  EXPECT_EQ(ReadIndexedPng(Path("real.png"), w, h), pixels_);
+  EXPECT_EQ(ReadIndexedPng(Path("new.png"), w, h), pixels_);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"chain.png", "dangling.png", "link.png", "new.png", "real.png"}));
+}
+
+TEST_F(PngWriter, AFifoIsWrittenStraightAndStaysAFifo) {
+  const std::string fifo = Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(fifo); });
+  const std::string error = WritePng(fifo, pixels_, 2, 2, 1);
+  reader.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(received.substr(0, 8), "\x89PNG\r\n\x1A\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(Files(), std::vector<std::string>{"pipe"}) << "no temporary file beside a FIFO";
+}
+
+TEST_F(PngWriter, AFileTheUserMayNotWriteIsLeftAsItWas) {
+  const std::string path = Path("locked.png");
+  std::ofstream(path) << "keep me";
+  // As root every file is writable; the writer then runs as nobody. The
+  // folder is open to all, so only the file's permissions stand in the way.
+  const bool root = geteuid() == 0;
+  chmod(dir_.c_str(), 0777);
+  chmod(path.c_str(), root ? 0644 : 0444);
+  const std::string error = InChild([&] {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) return std::string("cannot become nobody");
+    return WritePng(path, pixels_, 2, 2, 1);
+  });
+  EXPECT_EQ(error, "Permission denied");
+  EXPECT_EQ(ReadFile(path), "keep me");
+  EXPECT_EQ(Files(), std::vector<std::string>{"locked.png"});
+}
+
+TEST_F(PngWriter, APathThatCannotBeWrittenLeavesNothingBehind) {
+  EXPECT_EQ(WritePng(Path("no/such/p.png"), pixels_, 2, 2, 1), "No such file or directory");
+  std::filesystem::create_directory(dir_ / "taken");
+  EXPECT_EQ(WritePng(Path("taken"), pixels_, 2, 2, 1), "Is a directory");
+  EXPECT_EQ(Files(), std::vector<std::string>{"taken"}) << "only the directory that was there";
+}
+
+TEST_F(PngWriter, AFileSizeLimitIsNamedAndLeavesNoTemporaryFile) {
+  // At scale 1 the picture (some 2 KB) fails at the final flush; at scale 8
+  // already while libpng writes.
+  const auto frame = FrameAfter({testing::kLeft, testing::kLeft, kUp, kUp, kUp});
+  for (const int scale : {1, 8}) {
+    const std::string path = Path("p.png");
+    std::ofstream(path) << "old";
+    const std::string error = InChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{1024, 1024};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+      return WritePng(path, frame, kScreenWidth, kScreenHeight, scale);
+    });
+    EXPECT_EQ(error, "File too large") << "scale " << scale;
+    EXPECT_EQ(ReadFile(path), "old") << "scale " << scale;
+    EXPECT_EQ(Files(), std::vector<std::string>{"p.png"}) << "scale " << scale;
+  }
 }
 
 }  // namespace

@@ -1,30 +1,57 @@
 // xyscope-render: the oscilloscope without a screen. Presses the keys given
 // on the command line, then Esc, and writes the last frame as a PNG.
-#include <iostream>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/pc_keys.h"
+#include "platform/posix/std_fds.h"
+#include "platform/posix/tty_console.h"
 #include "src/oscilloscope.h"
 #include "tools/png_writer.h"
 #include "tools/render_args.h"
 
+namespace {
+
+// One line on standard error; nothing is left to tell if that fails.
+int Fail(int code, const std::string& message) {
+  const std::string line = "xyscope-render: " + message + "\n";
+  (void)xyscope::WriteAll(STDERR_FILENO, line.data(), line.size());
+  return code;
+}
+
+// Writes text on standard output; a closed or failing one is an error.
+int Print(const std::string& text, unsigned closed_fds, std::string_view what) {
+  if (closed_fds & (1u << STDOUT_FILENO)) {
+    return Fail(2, "cannot print " + std::string(what) + ": standard output is closed");
+  }
+  if (!xyscope::WriteAll(STDOUT_FILENO, text.data(), text.size())) {
+    return Fail(2, "cannot print " + std::string(what) + ": " + std::strerror(errno));
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace xyscope;
+  const unsigned closed_fds = OpenClosedStandardFds();
+  // A picture past `ulimit -f` is a write error to report, not a reason to
+  // die with half a file.
+  signal(SIGXFSZ, SIG_IGN);
   std::string error;
   const auto options = render::ParseArgs(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!options) {
-    std::cerr << "xyscope-render: " << error << "\n";
-    return 2;
-  }
-  if (options->help) {
-    std::cout << render::Usage();
-    return 0;
-  }
+  if (!options) return Fail(2, error);
+  if (options->help) return Print(render::Usage(), closed_fds, "the usage");
+  if (options->version) return Print(render::VersionLine() + "\n", closed_fds, "the version");
   std::vector<KeyRun> script = options->keys;
   if (script.empty() || script.back().key != KeyPress::Char(pc::kEscape)) script.push_back({KeyPress::Char(pc::kEscape)});
   HeadlessBackend backend(std::move(script));
@@ -32,14 +59,20 @@ int main(int argc, char** argv) {
   try {
     RunOscilloscope();
   } catch (const HeadlessExit& e) {
-    std::cerr << "xyscope-render: the program ended with exit code " << e.code << "\n";
-    return 1;
+    return Fail(1, "the program ended with exit code " + std::to_string(e.code));
+  }
+  // Asked before writing: a replaced file is a new one.
+  const bool picture_on_stdout = IsStandardOutput(options->out);
+  if (picture_on_stdout && (closed_fds & (1u << STDOUT_FILENO))) {
+    return Fail(2, "cannot write " + render::Quoted(options->out) + ": standard output is closed");
   }
   error = WritePng(options->out, backend.last_frame(), kScreenWidth, kScreenHeight, options->scale);
-  if (!error.empty()) {
-    std::cerr << "xyscope-render: " << error << "\n";
-    return 2;
-  }
-  for (const DrawnText& text : backend.last_texts()) std::cout << cp866::ToUtf8(text.cp866) << "\n";
-  return 0;
+  if (!error.empty()) return Fail(2, "cannot write " + render::Quoted(options->out) + ": " + error);
+  // The labels would spoil a picture on standard output.
+  if (picture_on_stdout) return 0;
+  // In the terminal's code set, as the program's farewell.
+  const ConsoleEncoding encoding(LocaleCodeSet());
+  std::string labels;
+  for (const DrawnText& text : backend.last_texts()) labels += encoding.Encode(text.cp866) + "\n";
+  return Print(labels, closed_fds, "the labels");
 }

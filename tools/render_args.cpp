@@ -55,7 +55,59 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
+// Code points a terminal could take for something else than text: C0 and C1
+// controls, line and paragraph separators, and the bidirectional overrides
+// that turn the rest of the line around.
+bool NeedsEscape(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
+
 }  // namespace
+
+std::string Quoted(std::string_view arg) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  std::size_t shown = 0;
+  for (std::size_t pos = 0; pos < arg.size(); ++shown) {
+    if (shown == kQuotedLength) {
+      out += "...";
+      break;
+    }
+    const std::size_t start = pos;
+    const char32_t cp = cp866::DecodeUtf8(arg, pos);
+    const bool malformed = cp == 0xFFFD && !(pos - start == 3 && arg.substr(start, 3) == "\xEF\xBF\xBD");
+    if (malformed) {
+      const auto byte = static_cast<unsigned char>(arg[start]);
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else if (cp == '\n') {
+      out += "\\n";
+    } else if (cp == '\t') {
+      out += "\\t";
+    } else if (cp == '\r') {
+      out += "\\r";
+    } else if (cp == '"' || cp == '\\') {
+      out += '\\';
+      out += static_cast<char>(cp);
+    } else if (cp < 0x100 && NeedsEscape(cp)) {
+      out += "\\x";
+      out += kHex[cp >> 4];
+      out += kHex[cp & 15];
+    } else if (NeedsEscape(cp)) {
+      out += "\\u{";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 15];
+      out += '}';
+    } else {
+      out.append(arg.substr(start, pos - start));
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string VersionLine() { return std::string("xyscope-render ") + XYSCOPE_VERSION; }
 
 std::optional<KeyPress> KeyByName(const std::string& name) {
   for (const Named& n : kNames) {
@@ -74,12 +126,17 @@ std::optional<KeyPress> KeyByName(const std::string& name) {
 std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string& error) {
   Options options;
   bool have_out = false;
+  bool have_scale = false;
   bool seen_esc = false;
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      return options;
+    }
+    if (arg == "--version") {
+      options.version = true;
       return options;
     }
     if (arg == "--out" || arg == "--scale") {
@@ -100,18 +157,23 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
         options.out = value;
         have_out = true;
       } else {
+        if (have_scale) {
+          error = "--scale given twice";
+          return std::nullopt;
+        }
         int scale = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
         if (ec != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 8) {
-          error = "bad scale \"" + value + "\": use a whole number from 1 to 8";
+          error = "bad scale " + Quoted(value) + ": use a whole number from 1 to 8";
           return std::nullopt;
         }
         options.scale = scale;
+        have_scale = true;
       }
       continue;
     }
     if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
-      error = "unknown option \"" + arg + "\"";
+      error = "unknown option " + Quoted(arg);
       return std::nullopt;
     }
     // NAME*N presses NAME N times; a lone "*" is the character itself.
@@ -124,13 +186,13 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
       const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
       if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || count < 1 ||
           count > static_cast<long>(kMaxKeyPresses)) {
-        error = "bad count in \"" + arg + "\": use NAME*N with N from 1 to " + std::to_string(kMaxKeyPresses);
+        error = "bad count in " + Quoted(arg) + ": use NAME*N with N from 1 to " + std::to_string(kMaxKeyPresses);
         return std::nullopt;
       }
     }
     const auto key = KeyByName(name);
     if (!key) {
-      error = "unknown key \"" + name + "\" (see --help for the key names)";
+      error = "unknown key " + Quoted(name) + " (see --help for the key names)";
       return std::nullopt;
     }
     // Counted in full even past an Esc, so the limit does not depend on
@@ -157,11 +219,14 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 std::string Usage() {
   std::string text =
       "Usage: xyscope-render [KEY...] --out FILE.png [--scale K]\n"
+      "       xyscope-render --help | --version\n"
       "Runs the oscilloscope without a screen, presses the keys in order, then Esc,\n"
       "writes the last frame drawn as a 16-colour PNG and prints its two label lines.\n"
       "\n"
-      "  --out FILE.png  where to write the picture\n"
+      "  --out FILE.png  where to write the picture; - is standard output, and the\n"
+      "                  labels are then not printed\n"
       "  --scale K       enlarge each pixel to KxK, K from 1 to 8 (default 1)\n"
+      "  --version       print the version\n"
       "\n"
       "Keys:";
   for (const Named& n : kNames) {
@@ -176,6 +241,10 @@ std::string Usage() {
       std::to_string(kMaxKeyPresses) +
       " key presses in all.\n"
       "  Home/End change the Y amplitude, Left/Right its frequency, Up/Down its phase.\n"
+      "\n"
+      "\n"
+      "Exit code 0 when the picture is written and the labels printed, 2 on bad\n"
+      "input or when either cannot be written, 1 if the program itself ended early.\n"
       "\n"
       "Example: xyscope-render Left Left Up Up Up --out fig.png\n";
   return text;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Options {
   std::string out;
   int scale = 1;
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv[1..]. On bad input returns nothing and sets error to one line
@@ -30,5 +32,15 @@ std::optional<KeyPress> KeyByName(const std::string& name);
 
 // The usage text, with the key names.
 std::string Usage();
+
+// "xyscope-render" and its version, one line.
+std::string VersionLine();
+
+// arg in double quotes, safe to show on a terminal in a one-line message:
+// control characters, invalid UTF-8, '"' and '\\' are escaped (\n, \x1B,
+// \u{202E} ...), and an argument longer than kQuotedLength characters is
+// cut there and ends in "...".
+std::string Quoted(std::string_view arg);
+inline constexpr std::size_t kQuotedLength = 60;
 
 }  // namespace xyscope::render

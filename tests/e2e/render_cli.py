@@ -1,20 +1,39 @@
 #!/usr/bin/env python3
-"""xyscope-render as a new user meets it: good runs, help, and bad input.
+"""xyscope-render as a new user meets it: good runs, help, bad input, and
+every kind of place the picture and the labels may be sent.
 
 Usage: render_cli.py BUILD_DIR [unittest arguments...]
 """
 
 import os
+import pty
+import resource
+import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 RENDER = None
+PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
+LABELS = [
+    '"Эталонный" сигнал на входе X: 100 SIN(1f+0*PI/12)',
+    "Исследуемый сигнал на входе Y: 100 SIN(3f+3*PI/12)",
+]
+NOBODY = 65534
 
 
-def run(*args, cwd=None):
-    return subprocess.run([RENDER, *args], capture_output=True, text=True, cwd=cwd, timeout=60)
+def run(*args, cwd=None, **kwargs):
+    kwargs.setdefault("capture_output", True)
+    return subprocess.run([RENDER, *args], text=True, cwd=cwd, timeout=60, **kwargs)
+
+
+def run_bytes(*args, **kwargs):
+    kwargs.setdefault("capture_output", True)
+    return subprocess.run([RENDER, *args], timeout=60, **kwargs)
 
 
 class RenderCli(unittest.TestCase):
@@ -24,6 +43,9 @@ class RenderCli(unittest.TestCase):
 
     def files(self):
         return sorted(os.listdir(self.dir.name))
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
 
     def test_a_figure_is_written_and_its_labels_printed(self):
         out = os.path.join(self.dir.name, "fig.png")
@@ -45,8 +67,13 @@ class RenderCli(unittest.TestCase):
         r = run("--help")
         self.assertEqual(r.returncode, 0)
         self.assertIn("Usage: xyscope-render [KEY...] --out FILE.png [--scale K]", r.stdout)
-        for name in ("Home", "PgDn", "F12", "Backspace", "NAME*N"):
+        for name in ("Home", "PgDn", "F12", "Backspace", "NAME*N", "--version"):
             self.assertIn(name, r.stdout)
+
+    def test_version_is_one_line(self):
+        r = run("--version")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertRegex(r.stdout, r"^xyscope-render \d+\.\d+\S*\n$")
 
     def test_bad_input_gets_one_line_exit_2_and_no_file(self):
         out = os.path.join(self.dir.name, "fig.png")
@@ -60,6 +87,10 @@ class RenderCli(unittest.TestCase):
             (["Home", "--out", os.path.join(self.dir.name, "no", "such", "dir", "fig.png")], "cannot write"),
             (["Home", "--out", self.dir.name], "cannot write"),
             (["--colour", "red", "--out", out], "unknown option"),
+            (["Home", "--out", out, "--scale", "2", "--scale", "3"], "--scale given twice"),
+            (["\x1b[2J\x1b]0;title\x07", "--out", out], 'unknown key "\\x1B[2J\\x1B]0;title\\x07"'),
+            (["Home\nEnd", "--out", out], 'unknown key "Home\\nEnd"'),
+            (["y" * 500, "--out", out], 'unknown key "' + "y" * 60 + '..."'),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -71,6 +102,178 @@ class RenderCli(unittest.TestCase):
                 self.assertTrue(lines[0].startswith("xyscope-render: "), lines[0])
                 self.assertIn(message, lines[0])
                 self.assertEqual(self.files(), [], "no output, not even a partial one")
+
+    def test_the_picture_goes_where_the_path_leads_without_replacing_it(self):
+        real = self.path("real.png")
+        with open(real, "w") as f:
+            f.write("old")
+        os.chmod(real, 0o640)
+        os.symlink("real.png", self.path("link.png"))
+        os.symlink("fresh.png", self.path("dangling.png"))
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
+        received = []
+        def read_fifo():
+            with open(fifo, "rb") as f:
+                received.append(f.read())
+        # A daemon, so that a writer that never opens the FIFO cannot hang us.
+        reader = threading.Thread(target=read_fifo, daemon=True)
+        reader.start()
+        r = run("Left", "Left", "Up*3", "--out", fifo)
+        reader.join(30)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(received and received[0].startswith(PNG_MAGIC), "the FIFO's reader gets the picture")
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode), "the FIFO is still a FIFO")
+        for name in ("link.png", "dangling.png"):
+            r = run("Left", "Left", "Up*3", "--out", self.path(name))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertTrue(os.path.islink(self.path(name)), name + " is still a link")
+        for name in ("real.png", "fresh.png"):
+            with open(self.path(name), "rb") as f:
+                self.assertTrue(f.read().startswith(PNG_MAGIC), name)
+        self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o640, "the old file's permissions stay")
+        self.assertEqual(self.files(), ["dangling.png", "fifo", "fresh.png", "link.png", "real.png"])
+
+    def test_a_picture_can_be_piped(self):
+        for out in ("-", "/dev/stdout"):
+            with self.subTest(out=out):
+                r = run_bytes("Left", "Left", "Up*3", "--out", out, cwd=self.dir.name)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                self.assertTrue(r.stdout.startswith(PNG_MAGIC))
+                self.assertTrue(r.stdout.endswith(b"IEND\xaeB`\x82"), "the whole picture and nothing after it")
+
+    def test_a_picture_is_never_written_on_a_terminal(self):
+        pid, master = pty.fork()
+        if pid == 0:
+            os.chdir(self.dir.name)
+            os.execv(RENDER, [RENDER, "--out", "-"])
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        _, status = os.waitpid(pid, 0)
+        os.close(master)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 2)
+        self.assertNotIn(b"PNG", shown)
+        self.assertIn(b"terminal", shown)
+        self.assertEqual(self.files(), [])
+
+    def test_a_file_the_user_may_not_write_is_left_as_it_was(self):
+        target = self.path("theirs.png")
+        with open(target, "w") as f:
+            f.write("keep me")
+        links_before = os.stat(target).st_nlink
+        os.link(target, self.path("hardlink.png"))
+        # The folder is open to all, so only the file's own permissions stand
+        # in the way of replacing it.
+        os.chmod(self.dir.name, 0o777)
+        as_root = os.geteuid() == 0
+        if as_root:
+            # Root may write anything; the renderer runs as nobody instead.
+            os.chmod(target, 0o644)
+            demote = lambda: (os.setgid(NOBODY), os.setuid(NOBODY))
+        else:
+            os.chmod(target, 0o444)
+            demote = None
+        r = run("Home", "--out", target, preexec_fn=demote)
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stdout, "")
+        self.assertEqual(r.stderr, f'xyscope-render: cannot write "{target}": Permission denied\n')
+        with open(target) as f:
+            self.assertEqual(f.read(), "keep me")
+        self.assertEqual(os.stat(target).st_nlink, links_before + 1, "its hard link still holds")
+        self.assertEqual(self.files(), ["hardlink.png", "theirs.png"])
+
+    def test_a_file_size_limit_is_named_in_one_line_and_leaves_nothing(self):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+        for scale in ("1", "8"):
+            with self.subTest(scale=scale):
+                r = run("Left", "Left", "Up*3", "--out", self.path("fig.png"), "--scale", scale, preexec_fn=limit)
+                self.assertEqual(r.returncode, 2)
+                self.assertEqual(r.stdout, "")
+                self.assertEqual(r.stderr, f'xyscope-render: cannot write "{self.path("fig.png")}": File too large\n')
+                self.assertEqual(self.files(), [])
+
+    def test_labels_that_cannot_be_printed_are_an_error(self):
+        out = self.path("fig.png")
+        closed = run("Home", "--out", out, stdout=None, stderr=subprocess.PIPE, capture_output=False,
+                     preexec_fn=lambda: os.close(1))
+        self.assertEqual(closed.returncode, 2)
+        self.assertEqual(closed.stderr, "xyscope-render: cannot print the labels: standard output is closed\n")
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        broken = run("Home", "--out", out, stdout=write_end, stderr=subprocess.PIPE, capture_output=False,
+                     preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        os.close(write_end)
+        self.assertEqual(broken.returncode, 2)
+        self.assertEqual(broken.stderr, "xyscope-render: cannot print the labels: Broken pipe\n")
+
+    def test_closed_standard_descriptors_take_no_file_of_ours(self):
+        # stdin and stderr closed: the picture must not land on fd 0 or 2,
+        # and the labels still reach stdout.
+        def close_0_2():
+            os.close(0)
+            os.close(2)
+        r = run("Left", "Left", "Up*3", "--out", self.path("fig.png"), stdin=None, stdout=subprocess.PIPE,
+                stderr=None, capture_output=False, preexec_fn=close_0_2)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stdout.splitlines(), LABELS)
+        with open(self.path("fig.png"), "rb") as f:
+            self.assertTrue(f.read().startswith(PNG_MAGIC))
+        all_closed = run("Home", "--out", self.path("all.png"), stdin=None, stdout=None, stderr=None,
+                         capture_output=False, preexec_fn=lambda: [os.close(fd) for fd in (0, 1, 2)])
+        self.assertEqual(all_closed.returncode, 2, "the labels could not be printed")
+
+    def test_without_a_terminal_labels_go_to_stdout_and_complaints_to_stderr(self):
+        cases = [
+            (["Left", "Left", "Up*3", "--out", "fig.png"], 0, "\n".join(LABELS) + "\n", ""),
+            (["Hom", "--out", "fig.png"], 2, "", 'xyscope-render: unknown key "Hom" (see --help for the key names)\n'),
+            (["--out", "no/such/fig.png"], 2, "", 'xyscope-render: cannot write "no/such/fig.png": '
+                                                  "No such file or directory\n"),
+        ]
+        for args, code, stdout, stderr in cases:
+            with self.subTest(args=args):
+                r = run(*args, cwd=self.dir.name, stdin=subprocess.DEVNULL, start_new_session=True)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (code, stdout, stderr))
+
+
+class Locales(unittest.TestCase):
+    """The labels in the code set of the user's locale, as the farewell is."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="xyscope-locales-")
+        cls.made = {}
+        for name, charmap in (("ru_RU.CP866", "IBM866"), ("ru_RU.KOI8-R", "KOI8-R"), ("ru_RU.CP1251", "CP1251")):
+            made = subprocess.run(["localedef", "-c", "-i", "ru_RU", "-f", charmap, os.path.join(cls.dir, name)],
+                                  capture_output=True, timeout=120) if shutil.which("localedef") else None
+            cls.made[name] = made is not None and os.path.isdir(os.path.join(cls.dir, name))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, True)
+
+    def test_labels_are_printed_in_the_locales_code_set(self):
+        work = tempfile.mkdtemp(prefix="xyscope-render-")
+        self.addCleanup(shutil.rmtree, work, True)
+        cases = [("C.UTF-8", "utf-8"), ("ru_RU.CP866", "cp866"), ("ru_RU.KOI8-R", "koi8_r"),
+                 ("ru_RU.CP1251", "cp1251")]
+        for locale, codec in cases:
+            with self.subTest(locale=locale):
+                if locale in self.made and not self.made[locale]:
+                    if os.environ.get("CI") == "true":
+                        self.fail(f"cannot make the {locale} locale with localedef")
+                    self.skipTest(f"localedef cannot make {locale}")
+                env = dict(os.environ, LOCPATH=self.dir, LC_ALL=locale)
+                r = run_bytes("Left", "Left", "Up*3", "--out", os.path.join(work, "fig.png"), env=env)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, ("\n".join(LABELS) + "\n").encode(codec))
 
 
 if __name__ == "__main__":
