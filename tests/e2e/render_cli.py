@@ -135,12 +135,17 @@ class RenderCli(unittest.TestCase):
         self.assertEqual(self.files(), ["dangling.png", "fifo", "fresh.png", "link.png", "real.png"])
 
     def test_a_picture_can_be_piped(self):
-        for out in ("-", "/dev/stdout"):
+        # A faulty renderer would rename its file over /dev/stdout for the
+        # whole machine; as root, that row runs as nobody, who cannot.
+        os.chmod(self.dir.name, 0o777)
+        demote = (lambda: (os.setgid(NOBODY), os.setuid(NOBODY))) if os.geteuid() == 0 else None
+        for out, preexec in (("-", None), ("/dev/stdout", demote)):
             with self.subTest(out=out):
-                r = run_bytes("Left", "Left", "Up*3", "--out", out, cwd=self.dir.name)
+                r = run_bytes("Left", "Left", "Up*3", "--out", out, cwd=self.dir.name, preexec_fn=preexec)
                 self.assertEqual((r.returncode, r.stderr), (0, b""))
                 self.assertTrue(r.stdout.startswith(PNG_MAGIC))
                 self.assertTrue(r.stdout.endswith(b"IEND\xaeB`\x82"), "the whole picture and nothing after it")
+                self.assertEqual(self.files(), [])
 
     def test_a_picture_is_never_written_on_a_terminal(self):
         pid, master = pty.fork()
