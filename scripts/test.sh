@@ -4,7 +4,7 @@
 # tests again under ASan and UBSan, then the Debian package (lintian; in CI
 # also installed, run and removed).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind \
+xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind locales \
   appstream desktop-file-utils groff-base man-db chromium
 # The page's tests: any node and npm will do; Debian's where there are none.
 command -v node >/dev/null || xyscope_install nodejs
