@@ -28,12 +28,14 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-// Writes text on standard output; a closed or failing one is an error.
-int Print(const std::string& text, unsigned closed_fds, std::string_view what) {
-  if (closed_fds & (1u << STDOUT_FILENO)) {
-    return Fail(2, "cannot print " + std::string(what) + ": standard output is closed");
+// Writes text on fd (standard output, or standard error when the picture
+// took standard output); a closed or failing one is an error.
+int Print(int fd, const std::string& text, unsigned closed_fds, std::string_view what) {
+  if (closed_fds & (1u << fd)) {
+    return Fail(2, "cannot print " + std::string(what) + ": standard " +
+                       (fd == STDOUT_FILENO ? "output" : "error") + " is closed");
   }
-  if (!xyscope::WriteAll(STDOUT_FILENO, text.data(), text.size())) {
+  if (!xyscope::WriteAll(fd, text.data(), text.size())) {
     return Fail(2, "cannot print " + std::string(what) + ": " + std::strerror(errno));
   }
   return 0;
@@ -50,8 +52,8 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = render::ParseArgs(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) return Fail(2, error);
-  if (options->help) return Print(render::Usage(), closed_fds, "the usage");
-  if (options->version) return Print(render::VersionLine() + "\n", closed_fds, "the version");
+  if (options->help) return Print(STDOUT_FILENO, render::Usage(), closed_fds, "the usage");
+  if (options->version) return Print(STDOUT_FILENO, render::VersionLine() + "\n", closed_fds, "the version");
   std::vector<KeyRun> script = options->keys;
   if (script.empty() || script.back().key != KeyPress::Char(pc::kEscape)) script.push_back({KeyPress::Char(pc::kEscape)});
   HeadlessBackend backend(std::move(script));
@@ -68,11 +70,10 @@ int main(int argc, char** argv) {
   }
   error = WritePng(options->out, backend.last_frame(), kScreenWidth, kScreenHeight, options->scale);
   if (!error.empty()) return Fail(2, "cannot write " + render::Quoted(options->out) + ": " + error);
-  // The labels would spoil a picture on standard output.
-  if (picture_on_stdout) return 0;
   // In the terminal's code set, as the program's farewell.
   const ConsoleEncoding encoding(LocaleCodeSet());
   std::string labels;
   for (const DrawnText& text : backend.last_texts()) labels += encoding.Encode(text.cp866) + "\n";
-  return Print(labels, closed_fds, "the labels");
+  // Labels on standard output would spoil a picture there.
+  return Print(picture_on_stdout ? STDERR_FILENO : STDOUT_FILENO, labels, closed_fds, "the labels");
 }

@@ -224,7 +224,7 @@ std::string Usage() {
       "writes the last frame drawn as a 16-colour PNG and prints its two label lines.\n"
       "\n"
       "  --out FILE.png  where to write the picture; - is standard output, and the\n"
-      "                  labels are then not printed\n"
+      "                  labels then go to standard error\n"
       "  --scale K       enlarge each pixel to KxK, K from 1 to 8 (default 1)\n"
       "  --version       print the version\n"
       "\n"

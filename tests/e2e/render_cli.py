@@ -142,7 +142,8 @@ class RenderCli(unittest.TestCase):
         for out, preexec in (("-", None), ("/dev/stdout", demote)):
             with self.subTest(out=out):
                 r = run_bytes("Left", "Left", "Up*3", "--out", out, cwd=self.dir.name, preexec_fn=preexec)
-                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr.decode().splitlines(), LABELS, "the labels step aside to stderr")
                 self.assertTrue(r.stdout.startswith(PNG_MAGIC))
                 self.assertTrue(r.stdout.endswith(b"IEND\xaeB`\x82"), "the whole picture and nothing after it")
                 self.assertEqual(self.files(), [])
