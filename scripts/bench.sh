@@ -2,16 +2,17 @@
 # Installs what is missing, builds a release, and runs every benchmark:
 # DrawFrame and key throughput headless, instructions per presented frame
 # under callgrind, then the window figures under Xvfb, each at window scales
-# 1, 2 and 3 beside the least SDL2 window at the same size.
+# 1, 2 and 3 beside the least SDL2 window at the same size; then the page in
+# headless Chromium beside a minimal canvas page.
 # Prints each figure beside its floor and budget; exits 1 if one is missed.
-#   bash scripts/bench.sh [headless] [callgrind] [window]   (default: all three)
+#   bash scripts/bench.sh [headless] [callgrind] [window] [web]   (default: all four)
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 parts=("$@")
-[ ${#parts[@]} -eq 0 ] && parts=(headless callgrind window)
+[ ${#parts[@]} -eq 0 ] && parts=(headless callgrind window web)
 for part in "${parts[@]}"; do
   case "$part" in
-    headless | callgrind | window) ;;
-    *) xyscope_fail "unknown benchmark '$part' (choose from headless, callgrind, window)" ;;
+    headless | callgrind | window | web) ;;
+    *) xyscope_fail "unknown benchmark '$part' (choose from headless, callgrind, window, web)" ;;
   esac
 done
 xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libxdamage-dev python3 \
@@ -29,6 +30,12 @@ for part in "${parts[@]}"; do
       ;;
     callgrind) python3 "$XYSCOPE_ROOT/bench/callgrind_bench.py" "$dir" "$dir/callgrind.json" || status=1 ;;
     window) python3 "$XYSCOPE_ROOT/bench/window_bench.py" "$dir" "$dir/window.json" || status=1 ;;
+    web)
+      xyscope_web_tools
+      bash "$XYSCOPE_ROOT/scripts/web.sh" -DXYSCOPE_BENCHMARKS=ON >/dev/null
+      node "$XYSCOPE_ROOT/bench/web/page_bench.mjs" "$XYSCOPE_ROOT/build-web/xyscope.html" \
+        "$XYSCOPE_ROOT/build-web/bench/web/min_canvas.html" "$XYSCOPE_ROOT/build-web/page.json" || status=1
+      ;;
   esac
   echo
 done

@@ -46,3 +46,14 @@ xyscope_build() {
     xyscope_fail "build failed"
   }
 }
+
+# Chromium, node and the npm packages (tests/web) that the page's tests and
+# benchmarks drive it with. Any node and npm will do; Debian's where none is.
+xyscope_web_tools() {
+  xyscope_install chromium
+  command -v node >/dev/null || xyscope_install nodejs
+  command -v npm >/dev/null || xyscope_install npm
+  local web="$XYSCOPE_ROOT/tests/web"
+  [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && return 0
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || xyscope_fail "npm ci in tests/web failed"
+}

@@ -5,11 +5,8 @@
 # also installed, run and removed).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind locales \
-  appstream desktop-file-utils groff-base man-db chromium
-# The page's tests: any node and npm will do; Debian's where there are none.
-command -v node >/dev/null || xyscope_install nodejs
-command -v npm >/dev/null || xyscope_install npm
-(cd "$XYSCOPE_ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || xyscope_fail "npm ci in tests/web failed"
+  appstream desktop-file-utils groff-base man-db
+xyscope_web_tools
 bash "$XYSCOPE_ROOT/scripts/web.sh" >/dev/null
 xyscope_build "$XYSCOPE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=ON
 (cd "$XYSCOPE_BUILD" && ctest --output-on-failure -j "$(nproc)")

@@ -10,7 +10,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 dir="$XYSCOPE_ROOT/build-web"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-emcmake cmake -S "$XYSCOPE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >"$log" 2>&1 || {
+emcmake cmake -S "$XYSCOPE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DXYSCOPE_BENCHMARKS=OFF "$@" >"$log" 2>&1 || {
   tail -20 "$log" >&2
   xyscope_fail "cmake configuration for the browser failed"
 }

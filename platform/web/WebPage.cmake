@@ -2,7 +2,7 @@
 # JavaScript file with the WebAssembly inside it, and writes PAGE, the HTML
 # SHELL with that script and SCRIPTS inlined. Every page of the project (the
 # program's, and the benchmark's floor) is built by it, the same way.
-set(XYSCOPE_WEB_DIR "${CMAKE_CURRENT_LIST_DIR}")
+set(XYSCOPE_WEB_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "platform/web, for xyscope_web_page")
 
 function(xyscope_web_page target page shell)
   set(scripts "$<TARGET_FILE:${target}>" ${ARGN})
@@ -10,8 +10,11 @@ function(xyscope_web_page target page shell)
   # Debian's emcc finds Debian's acorn only through NODE_PATH; the link
   # sets it, so a plain cmake --build works as well as scripts/web.sh.
   if(EXISTS /usr/share/nodejs/acorn)
-    set_target_properties(${target} PROPERTIES
-      CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}")
+    set(node_path "$ENV{NODE_PATH}")
+    if(NOT node_path MATCHES "^/usr/share/nodejs")
+      string(PREPEND node_path "/usr/share/nodejs:")
+    endif()
+    set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${node_path}")
   endif()
   target_link_options(${target} PRIVATE
     -sSINGLE_FILE=1 -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0

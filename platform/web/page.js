@@ -62,8 +62,6 @@
         if (!context) return false;
         screen.hidden = false;
         body.dataset.state = "running";
-        layout();
-        screen.focus();
         return true;
       },
       close() {
@@ -72,10 +70,11 @@
         screen.hidden = true;
         layout();
       },
-      present(bytes) {
-        // The view stays valid while the module's memory does not grow.
-        if (!image || image.data.buffer !== bytes.buffer || image.data.byteOffset !== bytes.byteOffset) {
-          image = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), W, H);
+      present(buffer, offset, length) {
+        if (!image) afterFirstFrame(screen);
+        // One ImageData over the module's memory, which never grows.
+        if (!image || image.data.buffer !== buffer) {
+          image = new ImageData(new Uint8ClampedArray(buffer, offset, length), W, H);
         }
         context.putImageData(image, 0, 0);
       },
@@ -102,6 +101,17 @@
     };
   }
 
+  // The size, the focus and the key line wait until the first frame is on
+  // the canvas (the frame waits for no font), but come before it is shown.
+  function afterFirstFrame(screen) {
+    Promise.resolve().then(() => {
+      if (body.dataset.state !== "running") return;
+      keysLine.hidden = false;
+      layout();
+      screen.focus();
+    });
+  }
+
   // A fresh canvas and a fresh instance: nothing of an ended run remains.
   function start() {
     const fresh = canvas.cloneNode(false);
@@ -113,7 +123,7 @@
     consoleArea.textContent = "";
     consoleArea.hidden = true;
     status.hidden = true;
-    keysLine.hidden = false;
+    keysLine.hidden = true;
     delete body.dataset.exitCode;
     body.dataset.state = "loading";
     createXyscope({

@@ -16,9 +16,7 @@ namespace {
 // clang-format off
 EM_JS(int, xy_open, (), { return Module.xyscope.open() ? 1 : 0; });
 EM_JS(void, xy_close, (), { Module.xyscope.close(); });
-EM_JS(void, xy_present, (const void* rgba, int bytes), {
-  Module.xyscope.present(HEAPU8.subarray(rgba, rgba + bytes));
-});
+EM_JS(void, xy_present, (const void* rgba, int bytes), { Module.xyscope.present(HEAPU8.buffer, rgba, bytes); });
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
@@ -43,22 +41,25 @@ EM_BOOL KeyDownCallback(int /*event_type*/, const EmscriptenKeyboardEvent* event
              : EM_FALSE;
 }
 
-// The palette as the canvas's RGBA bytes, read as one little-endian word.
-constexpr std::array<std::uint32_t, 16> RgbaPalette() {
-  std::array<std::uint32_t, 16> out{};
-  for (std::size_t i = 0; i < out.size(); ++i) {
+// The palette as the canvas's RGBA bytes, for two pixels at once: entry
+// a + 16 * b holds pixel a then pixel b, as one little-endian word pair.
+constexpr std::array<std::uint64_t, 256> RgbaPairs() {
+  std::array<std::uint32_t, 16> one{};
+  for (std::size_t i = 0; i < one.size(); ++i) {
     const std::uint32_t rgb = xyscope::kPalette[i];
-    out[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    one[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
   }
+  std::array<std::uint64_t, 256> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = one[i & 15] | (std::uint64_t{one[i >> 4]} << 32);
   return out;
 }
-constexpr std::array<std::uint32_t, 16> kRgba = RgbaPalette();
+constexpr std::array<std::uint64_t, 256> kRgbaPairs = RgbaPairs();
 
 }  // namespace
 
 namespace xyscope::web {
 
-WebBackend::WebBackend() : rgba_(static_cast<std::size_t>(kScreenWidth * kScreenHeight)) {
+WebBackend::WebBackend() : rgba_(new std::uint64_t[kScreenWidth * kScreenHeight / 2]) {
   // Capture phase, so the page's keys reach the program before anything else.
   listening_ = emscripten_set_keydown_callback(kCanvas, this, EM_TRUE, KeyDownCallback) == EMSCRIPTEN_RESULT_SUCCESS;
 }
@@ -110,8 +111,10 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
 
 void WebBackend::Present(const Screen& screen) {
   const auto& pixels = screen.pixels();
-  for (std::size_t i = 0; i < pixels.size(); ++i) rgba_[i] = kRgba[pixels[i] & 0x0F];
-  xy_present(rgba_.data(), static_cast<int>(rgba_.size() * sizeof(std::uint32_t)));
+  for (std::size_t i = 0; i < pixels.size(); i += 2) {
+    rgba_[i / 2] = kRgbaPairs[(pixels[i] & 0x0Fu) | ((pixels[i + 1] & 0x0Fu) << 4)];
+  }
+  xy_present(rgba_.get(), static_cast<int>(pixels.size() * sizeof(std::uint32_t)));
   presented_generation_ = screen.generation();
   presented_any_ = true;
 }

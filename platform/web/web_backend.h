@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -51,7 +51,9 @@ class WebBackend final : public Backend {
   bool listening_ = false;
   bool presented_any_ = false;
   std::uint64_t presented_generation_ = 0;
-  std::vector<std::uint32_t> rgba_;  // the canvas's ImageData, in the module's memory
+  // The canvas's ImageData, in the module's memory; left uninitialised, as
+  // every present writes all of it.
+  std::unique_ptr<std::uint64_t[]> rgba_;
 };
 
 }  // namespace xyscope::web
