@@ -11,9 +11,10 @@
 //     window). Waits up to 30 s for it.
 //   xbench latency WINDOW N
 //     Focuses WINDOW and presses Home and End in turn N times. For each, the
-//     time from sending the key to the window's next content change (a
-//     DAMAGE event) is one sample. Prints the median and the 99th
-//     percentile in milliseconds.
+//     time from sending the key to the last change of the window's content
+//     that belongs to the frame it brings (DAMAGE events of each drawing
+//     request, until 2 ms pass without one) is one sample. Prints the
+//     median and the 99th percentile in milliseconds.
 //   xbench paced WINDOW N QUIET_MS
 //     Focuses WINDOW and presses Home, End, Left, Right, Up, Down in turn, N
 //     keys, each only after the window has shown the last one's frame (a
@@ -244,23 +245,28 @@ int Startup(Display* d, int damage_event, int x, int y, unsigned long colour, ch
 
 int Latency(Display* d, int damage_event, Window window, int n) {
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
-  const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
+  // Every drawing request into the window reports its rectangles, so a
+  // frame presented as several rectangles ends at the last one.
+  XDamageCreate(d, window, XDamageReportRawRectangles);
   XSync(d, False);
   std::vector<double> samples;
   XEvent e;
   for (int i = 0; i < n; ++i) {
-    // Let the previous frame settle, then start from an empty damage region.
+    // Let the previous frame settle.
     usleep(5000);
     while (XPending(d)) XNextEvent(d, &e);
-    XDamageSubtract(d, damage, None, None);
-    XSync(d, False);
     const auto sent = Clock::now();
     Tap(d, i % 2 == 0 ? XK_Home : XK_End);
     for (;;) {
       if (!NextEvent(d, e, 2000)) Die("a key brought no new frame within 2 s");
       if (e.type == damage_event + XDamageNotify) break;
     }
-    samples.push_back(Ms(sent, Clock::now()));
+    auto last = Clock::now();
+    // The rest of the same frame follows at once; 2 ms of quiet ends it.
+    while (NextEvent(d, e, 2)) {
+      if (e.type == damage_event + XDamageNotify) last = Clock::now();
+    }
+    samples.push_back(Ms(sent, last));
   }
   std::sort(samples.begin(), samples.end());
   const auto at = [&](double q) {
