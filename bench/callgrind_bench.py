@@ -129,8 +129,7 @@ def run(build, xvfb, name, keys, tmp):
         xsession.wait_idle(proc.pid, 0.5)
     finally:
         code = xsession.stop(proc, xvfb.env)
-    if code != 0:
-        raise SystemExit(f"{name} under callgrind ended with {code}")
+    xsession.check_exit(name, code)
     return figures(name, Profile(out))
 
 

@@ -67,13 +67,19 @@ int main(int argc, char** argv) {
   for (;;) {
     if (dirty) {
       SDL_Surface* surface = SDL_GetWindowSurface(window);
-      if (!surface) return 1;
+      if (!surface) {
+        std::fprintf(stderr, "min_sdl_window: no window surface: %s\n", SDL_GetError());
+        return 1;
+      }
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, shade, 0));
       SDL_UpdateWindowSurface(window);
       dirty = false;
     }
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) return 1;
+    if (!SDL_WaitEvent(&event)) {
+      std::fprintf(stderr, "min_sdl_window: waiting for an event: %s\n", SDL_GetError());
+      return 1;
+    }
     if (event.type == SDL_QUIT) break;
     if (event.type == SDL_KEYDOWN) {
       if (event.key.keysym.sym == SDLK_ESCAPE) break;

@@ -11,8 +11,9 @@ For each program in turn, at every scale:
   - a burst of 2,000 keys sent as fast as XTEST takes them: the program's
     CPU time divided by the frames it presented;
   - 1,200 keys at a fixed rate, one every 2 ms: the CPU time of the program
-    and of the X server together, and the frames presented (median of 3
-    rounds, the programs taking turns);
+    and of the X server together, the frames presented, and the program's
+    CPU per frame (of 3 rounds, the programs taking turns, the one whose
+    total is the median);
   - key-to-frame latency over 200 keys (xbench latency).
 At scale 2 also: start-up to first frame and Esc to exit (xbench startup,
 median of 10), and CPU ticks in 10 s of idle.
@@ -71,9 +72,7 @@ class Running:
         return xsession.cpu_ns(self.proc.pid)
 
     def stop(self):
-        code = xsession.stop(self.proc, self.env)
-        if code != 0:
-            raise SystemExit(f"{self.name} ended with {code}")
+        xsession.check_exit(self.name, xsession.stop(self.proc, self.env))
 
 
 def burst(build, xvfb, prog):
@@ -117,8 +116,9 @@ def measure_scale(build, k, tmp):
                 finally:
                     prog.stop()
         for name in PROGRAMS:
-            for key in rounds[name][0]:
-                results[name][key] = statistics.median(r[key] for r in rounds[name])
+            # The round of median total CPU, whole, so its parts add up.
+            ordered = sorted(rounds[name], key=lambda r: r["rate_total_ms"])
+            results[name].update(ordered[len(ordered) // 2])
             results[name]["rate_rounds"] = rounds[name]
         if k == 2:
             startup(build, xvfb, results)
@@ -132,8 +132,9 @@ def startup(build, xvfb, results):
         runs = []
         for _ in range(10):
             x, y, colour = pixel[name]
+            allow = (3,) if name == xsession.FLOOR else ()
             runs.append(tuple(map(float, xsession.xbench(build, xvfb.env, "startup", x, y, colour,
-                                                         *build.command(name, k), timeout=60))))
+                                                         *build.command(name, k), timeout=60, allow=allow))))
         results[name]["startup_ms"] = statistics.median(r[0] for r in runs)
         results[name]["exit_ms"] = statistics.median(r[1] for r in runs)
         results[name]["exit_ms_max"] = max(r[1] for r in runs)
@@ -152,6 +153,11 @@ def table(results):
         row(f"Burst of {BURST_KEYS:,} keys, program CPU per presented frame, {size}",
             f"{a['burst_cpu_ms_per_frame']:.3f} ms ({a['burst_frames']} frames)",
             f"{b['burst_cpu_ms_per_frame']:.3f} ms ({b['burst_frames']} frames)", f"{r:.2f}x", "reported", None)
+    for k in SCALES:
+        a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
+        ours, floor = (p["rate_program_ms"] / max(p["rate_frames"], 1) for p in (a, b))
+        row(f"{RATE_KEYS:,} keys, one each {RATE_INTERVAL_US / 1000:g} ms: program CPU per presented frame, scale {k}",
+            f"{ours:.3f} ms", f"{floor:.3f} ms", f"{ours / floor:.2f}x", "reported", None)
     for k in SCALES:
         a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
         size = f"scale {k}"

@@ -4,7 +4,7 @@
 //     Runs CMD, waits for its first window to map and for a frame in which
 //     pixel (X, Y) has colour RRGGBB, prints the milliseconds from exec to
 //     that frame, then presses Esc and prints the milliseconds until CMD
-//     exits.
+//     exits. Exits 3 (the times still printed) if CMD ended non-zero.
 //   xbench window PID
 //     Prints the id of the program's own window: the viewable top-level
 //     window whose _NET_WM_PID is PID (not the root, nor a hidden helper
@@ -240,7 +240,7 @@ int Startup(Display* d, int damage_event, int x, int y, unsigned long colour, ch
   std::printf("%.3f %.3f\n", first_frame, exit_ms);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
   std::fprintf(stderr, "xbench: the program ended with status 0x%x after Esc\n", static_cast<unsigned>(status));
-  return 1;
+  return 3;
 }
 
 int Latency(Display* d, int damage_event, Window window, int n) {

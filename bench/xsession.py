@@ -6,9 +6,26 @@ import os
 import select
 import signal
 import subprocess
+import sys
 import time
 
 W, H = 640, 480
+
+
+# SDL 2.26's teardown now and then sends its wake-up event to the window it
+# has just destroyed; the X error ends the floor with status 1 after Esc.
+# Its figures are taken by then, so that exit is noted, not fatal. xyscope
+# must always end with 0.
+FLOOR = "min_sdl_window"
+
+
+def check_exit(name, code):
+    if code == 0:
+        return
+    if name == FLOOR and code == 1:
+        note(f"{name} ended with 1 after Esc (an X error in SDL's teardown)")
+        return
+    raise SystemExit(f"{name} ended with {code}")
 
 
 class Build:
@@ -84,11 +101,18 @@ def window_size(env, window):
     return int(fields["Width"]), int(fields["Height"])
 
 
-def xbench(build, env, *args, timeout=600):
+def xbench(build, env, *args, timeout=600, allow=()):
+    """Runs an xbench mode; its output words. Exit codes in `allow` pass with a note."""
     out = subprocess.run([build.xbench, *map(str, args)], env=env, capture_output=True, text=True, timeout=timeout)
-    if out.returncode != 0:
+    if out.returncode in allow:
+        note(out.stderr.strip())
+    elif out.returncode != 0:
         raise SystemExit(f"xbench {args[0]} failed: {out.stderr.strip()}")
     return out.stdout.split()
+
+
+def note(text):
+    print(f"note: {text}", file=sys.stderr, flush=True)
 
 
 def cpu_ns(pid):
