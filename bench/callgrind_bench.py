@@ -31,6 +31,11 @@ import xsession  # noqa: E402
 SCALES = (1, 2, 3)
 KEYS = (6, 36)  # the two runs; their difference is 30 presented frames
 BUDGET = 1.0  # conversion + update against the floor's fill + update
+# Valgrind counts `rep stosb` and `rep movsb` as one instruction per byte,
+# where the CPU stores 32 bytes or more a cycle; glibc takes them for memset
+# above 2 KB and memcpy above 8 KB. So that a count follows the work done,
+# glibc is told to keep to its vector loops at every size, in both programs.
+GLIBC_TUNABLES = "glibc.cpu.x86_rep_movsb_threshold=0xffffffffffff:glibc.cpu.x86_rep_stosb_threshold=0xffffffffffff"
 
 
 class Profile:
@@ -118,7 +123,10 @@ def figures(name, profile):
 def run(build, xvfb, name, keys, tmp):
     out = os.path.join(tmp, f"{name}-{xvfb.scale}-{keys}.callgrind")
     cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *build.command(name, xvfb.scale)]
-    proc = subprocess.Popen(cmd, env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    err_path = out + ".err"
+    with open(err_path, "w") as err:
+        proc = subprocess.Popen(cmd, env=dict(xvfb.env, GLIBC_TUNABLES=GLIBC_TUNABLES), stdout=subprocess.DEVNULL,
+                                stderr=err)
     try:
         window = xsession.own_window(build, xvfb.env, proc.pid)
         size = xsession.window_size(xvfb.env, window)
@@ -129,7 +137,7 @@ def run(build, xvfb, name, keys, tmp):
         xsession.wait_idle(proc.pid, 0.5)
     finally:
         code = xsession.stop(proc, xvfb.env)
-    xsession.check_exit(name, code)
+    xsession.check_exit(name, code, open(err_path).read())
     return figures(name, Profile(out))
 
 

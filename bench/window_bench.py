@@ -50,8 +50,10 @@ class Running:
         env = dict(xvfb.env, LD_PRELOAD=build.present_count, XYSCOPE_PRESENT_COUNT=self.count_path)
         self.env = xvfb.env
         self.name = name
-        self.proc = subprocess.Popen(build.command(name, xvfb.scale), env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        self.err_path = os.path.join(tmp, f"{name}-{xvfb.scale}.err")
+        with open(self.err_path, "w") as err:
+            self.proc = subprocess.Popen(build.command(name, xvfb.scale), env=env, stdout=subprocess.DEVNULL,
+                                         stderr=err)
         try:
             self.window = xsession.own_window(build, xvfb.env, self.proc.pid)
             size = xsession.window_size(xvfb.env, self.window)
@@ -72,7 +74,7 @@ class Running:
         return xsession.cpu_ns(self.proc.pid)
 
     def stop(self):
-        xsession.check_exit(self.name, xsession.stop(self.proc, self.env))
+        xsession.check_exit(self.name, xsession.stop(self.proc, self.env), open(self.err_path).read())
 
 
 def burst(build, xvfb, prog):
@@ -132,9 +134,13 @@ def startup(build, xvfb, results):
         runs = []
         for _ in range(10):
             x, y, colour = pixel[name]
-            allow = (3,) if name == xsession.FLOOR else ()
-            runs.append(tuple(map(float, xsession.xbench(build, xvfb.env, "startup", x, y, colour,
-                                                         *build.command(name, k), timeout=60, allow=allow))))
+            out = subprocess.run([build.xbench, "startup", str(x), str(y), colour, *build.command(name, k)],
+                                 env=xvfb.env, capture_output=True, text=True, timeout=60)
+            # 3: the times stand, but the program ended non-zero after Esc.
+            if out.returncode not in (0, 3):
+                raise SystemExit(f"xbench startup failed: {out.stderr.strip()}")
+            runs.append((*map(float, out.stdout.split()), out.returncode == 3))
+        results[name]["exit_nonzero"] = sum(r[2] for r in runs)
         results[name]["startup_ms"] = statistics.median(r[0] for r in runs)
         results[name]["exit_ms"] = statistics.median(r[1] for r in runs)
         results[name]["exit_ms_max"] = max(r[1] for r in runs)
@@ -193,8 +199,10 @@ def table(results):
     r = a["startup_ms"] / b["startup_ms"]
     row("Start-up to first frame, median of 10, scale 2", f"{a['startup_ms']:.1f} ms", f"{b['startup_ms']:.1f} ms",
         f"{r:.2f}x", "<= 1.5x", r <= 1.5)
-    row("Esc to exit, median (max) of 10, scale 2", f"{a['exit_ms']:.1f} ({a['exit_ms_max']:.1f}) ms",
-        f"{b['exit_ms']:.1f} ({b['exit_ms_max']:.1f}) ms", "", "<= 50 ms", a["exit_ms_max"] <= 50)
+    row("Esc to exit, median (max) of 10, scale 2; runs that ended non-zero",
+        f"{a['exit_ms']:.1f} ({a['exit_ms_max']:.1f}) ms; {a['exit_nonzero']}",
+        f"{b['exit_ms']:.1f} ({b['exit_ms_max']:.1f}) ms; {b['exit_nonzero']}", "", "<= 50 ms; 0",
+        a["exit_ms_max"] <= 50 and a["exit_nonzero"] == 0)
     return rows
 
 

@@ -12,20 +12,23 @@ import time
 W, H = 640, 480
 
 
-# SDL 2.26's teardown now and then sends its wake-up event to the window it
-# has just destroyed; the X error ends the floor with status 1 after Esc.
-# Its figures are taken by then, so that exit is noted, not fatal. xyscope
-# must always end with 0.
-FLOOR = "min_sdl_window"
+# SDL 2.26 sends its wake-up event for a key that arrives during the event
+# wait on a second X connection. When the program closes its window at once
+# (Esc), the server can take the close first; the late wake-up then fails
+# with BadWindow, and Xlib's default handler ends the program with status 1
+# in SDL_Quit. That happens after every figure is taken, to xyscope and to
+# the floor alike, so it is noted, not fatal. Any other failure is.
+SDL_TEARDOWN_RACE = ("BadWindow", "X_SendEvent")
 
 
-def check_exit(name, code):
+def check_exit(name, code, stderr=""):
     if code == 0:
         return
-    if name == FLOOR and code == 1:
-        note(f"{name} ended with 1 after Esc (an X error in SDL's teardown)")
+    said = " ".join(stderr.split())[:300]
+    if code == 1 and all(word in stderr for word in SDL_TEARDOWN_RACE):
+        note(f"{name} ended with 1 after Esc, by SDL's wake-up race: {said}")
         return
-    raise SystemExit(f"{name} ended with {code}")
+    raise SystemExit(f"{name} ended with {code}: {said}")
 
 
 class Build:
