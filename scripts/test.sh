@@ -2,8 +2,7 @@
 # Installs what is missing, builds, and runs every test: the unit and
 # end-to-end tests and the page's tests in headless Chromium, then the unit
 # tests again under ASan and UBSan, a minute of fuzzing per libFuzzer target,
-# then the Debian package (lintian; in CI
-# also installed, run and removed).
+# then the Debian package (lintian; in CI also installed, run and removed).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind locales \
   appstream desktop-file-utils groff-base man-db
