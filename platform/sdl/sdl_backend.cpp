@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop.h"
 #include "platform/graphics.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/std_fds.h"
-#include "platform/desktop.h"
 #include "platform/sdl/keymap.h"
 
 namespace xyscope::sdl {
@@ -20,37 +20,37 @@ namespace {
 
 constexpr const char* kWindowTitle = "Осциллограф X-Y";
 constexpr std::string_view kCannotOpen = "xyscope: cannot open a window: ";
+// A window larger than this many screens would only cost memory: at 8 a
+// 1920x1080 desktop allows 15360x8640, some 530 MB of surface.
+constexpr int kMaxScreens = 8;
 
-// The largest whole scale at which the screen fits the usable desktop.
-int StartScale() {
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+// A name from the environment, quoted, safe to print on one line.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text.substr(0, 60)) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+  }
+  if (text.size() > 60) out += "...";
+  return out + "\"";
 }
 
-// A whole scale when one fits, else the largest rectangle of the same
-// aspect; centred, the rest of the window is black bars.
-SDL_Rect FitRect(int w, int h) {
-  int dw, dh;
-  const int k = std::min(w / kScreenWidth, h / kScreenHeight);
-  if (k >= 1) {
-    dw = kScreenWidth * k;
-    dh = kScreenHeight * k;
-  } else if (w * kScreenHeight <= h * kScreenWidth) {
-    dw = w;
-    dh = w * kScreenHeight / kScreenWidth;
-  } else {
-    dh = h;
-    dw = h * kScreenWidth / kScreenHeight;
-  }
-  return SDL_Rect{(w - dw) / 2, (h - dh) / 2, std::max(dw, 1), std::max(dh, 1)};
+const char* NonEmptyEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
 }
 
 }  // namespace
 
+int StartScale(int usable_w, int usable_h, int border_w, int border_h) {
+  return std::max(1, std::min((usable_w - border_w) / kScreenWidth, (usable_h - border_h) / kScreenHeight));
+}
+
 SdlBackend::SdlBackend() {
   if (const std::string failed = InstallSignalHandlers(console_.fd()); !failed.empty()) WriteDiagnostic(failed);
 }
+
+SdlBackend::SdlBackend(int console_fd) : console_(console_fd, true) {}
 
 SdlBackend::~SdlBackend() { Shutdown(); }
 
@@ -68,25 +68,33 @@ std::string SdlBackend::OpenScreen() {
   // Try only the display system the session names, so that a desktop
   // without Wayland prints no Wayland complaints. A driver the user names
   // in SDL_VIDEODRIVER wins over this.
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const bool user_chose = asked && *asked;
-  if (!user_chose) {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool has_x11 = x11 && *x11;
-    const bool has_wayland = wayland && *wayland;
-    if (!has_x11 && !has_wayland) {
+  const char* asked = NonEmptyEnv("SDL_VIDEODRIVER");
+  const char* x11 = NonEmptyEnv("DISPLAY");
+  const char* wayland = NonEmptyEnv("WAYLAND_DISPLAY");
+  if (!asked) {
+    if (!x11 && !wayland) {
       return std::string(kCannotOpen) + "no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
     }
-    if (!has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (!has_x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (!x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string(kCannotOpen) + SDL_GetError();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string reason(kCannotOpen);
+    if (asked) reason += "with SDL_VIDEODRIVER=" + Quoted(asked) + ", ";
+    if (x11 && wayland) {
+      reason += "neither the X display " + Quoted(x11) + " nor the Wayland display " + Quoted(wayland) + " can";
+    } else if (x11 || wayland) {
+      reason += std::string(x11 ? "the X display " : "the Wayland display ") + Quoted(x11 ? x11 : wayland) + " cannot";
+    } else {
+      reason += "no display can";
+    }
+    return reason + " be reached (" + SDL_GetError() + ")";
+  }
   sdl_started_ = true;
   // Without a display SDL falls back to drivers that show nothing and take
   // no keys; unless the user asked for one by name, that is no display.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && !user_chose && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+  if (driver && !asked && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     Shutdown();
     return std::string(kCannotOpen) + "no display could be reached";
   }
@@ -94,7 +102,9 @@ std::string SdlBackend::OpenScreen() {
   // image needs no GL, which would cost some 90 MB. Other drivers have no
   // such surface and keep SDL's default.
   if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const int k = StartScale();
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
+  const int k = StartScale(usable.w, usable.h, 0, 0);
   window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
                                  kScreenHeight * k, SDL_WINDOW_RESIZABLE));
   if (!window_) {
@@ -102,12 +112,55 @@ std::string SdlBackend::OpenScreen() {
     Shutdown();
     return reason;
   }
+  // The window manager tells the border sizes once it has framed the
+  // window; where the frame would push the window off the usable area, the
+  // next smaller scale is taken. Events pumped here wait in SDL's queue.
+  SDL_PumpEvents();
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
+    const int fit = StartScale(usable.w, usable.h, left + right, top + bottom);
+    if (fit < k) {
+      SDL_SetWindowSize(window_.get(), kScreenWidth * fit, kScreenHeight * fit);
+      SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
+  SDL_Rect screen{0, 0, kScreenWidth, kScreenHeight};
+  const int display = SDL_GetWindowDisplayIndex(window_.get());
+  if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) screen = usable;
+  SDL_SetWindowMaximumSize(window_.get(), std::max(screen.w, kScreenWidth) * kMaxScreens,
+                           std::max(screen.h, kScreenHeight) * kMaxScreens);
   SDL_StartTextInput();
   must_present_ = true;
+  surface_lost_ = false;
+  writer_.Invalidate();
   return {};
 }
 
 void SdlBackend::CloseScreen() { Shutdown(); }
+
+void SdlBackend::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    WriteDiagnostic(std::string("xyscope: cannot ") + (full ? "leave" : "switch to") +
+                    " full screen: " + SDL_GetError());
+    return;
+  }
+  ShowCursorUnlessFullscreen();
+  writer_.Invalidate();
+  must_present_ = true;
+}
+
+void SdlBackend::ShowCursorUnlessFullscreen() {
+  // Also after a size change: the window manager may have made the window
+  // full screen on its own.
+  const bool hide = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (hide == cursor_hidden_) return;
+  if (SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE) < 0) {
+    WriteDiagnostic(std::string("xyscope: cannot ") + (hide ? "hide" : "show") + " the mouse pointer: " +
+                    SDL_GetError());
+  }
+  cursor_hidden_ = hide;
+}
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
@@ -116,19 +169,25 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       queue_.push_back(KeyPress::Char(27));
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-          event.window.event == SDL_WINDOWEVENT_RESTORED) {
-        must_present_ = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // A new size is a new surface: worth trying again after a loss.
+          surface_lost_ = false;
+          if (window_) ShowCursorUnlessFullscreen();
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+          writer_.Invalidate();
+          must_present_ = true;
+          break;
+        default:
+          break;
       }
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& ks = event.key.keysym;
       if (ks.scancode == SDL_SCANCODE_RETURN && (ks.mod & KMOD_ALT) != 0) {
-        if (!event.key.repeat && window_) {
-          const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          must_present_ = true;
-        }
+        if (!event.key.repeat && window_) ToggleFullscreen();
         break;
       }
       const auto key = TranslateKeyDown(ks.scancode, ks.sym, ks.mod);
@@ -164,7 +223,9 @@ KeyPress SdlBackend::NextKey(const Screen& screen) {
       queue_.pop_front();
       return key;
     }
-    if (window_ && (must_present_ || presented_generation_ != screen.generation())) Present(screen);
+    if (window_ && !surface_lost_ && (must_present_ || presented_generation_ != screen.generation())) {
+      Present(screen);
+    }
     if (!SDL_WaitEvent(&event)) Fail("lost the window while waiting for a key");
     HandleEvent(event);
     while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -173,57 +234,31 @@ KeyPress SdlBackend::NextKey(const Screen& screen) {
 
 void SdlBackend::Present(const Screen& screen) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-  if (!surface) Fail("cannot draw into the window");
-  const int bpp = surface->format->BytesPerPixel;
-  if (surface != mapped_surface_ || surface->w != mapped_w_ || surface->h != mapped_h_) {
-    // A new surface (first present, or the window was resized): map the
-    // palette, work out where the picture goes, and black out the bars.
-    mapped_surface_ = surface;
-    mapped_w_ = surface->w;
-    mapped_h_ = surface->h;
-    for (std::size_t i = 0; i < 16; ++i) {
-      const std::uint32_t rgb = kPalette[i];
-      mapped_palette_[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                                      static_cast<Uint8>(rgb));
-    }
-    dest_ = FitRect(surface->w, surface->h);
-    source_column_.resize(static_cast<std::size_t>(dest_.w));
-    for (int x = 0; x < dest_.w; ++x) {
-      source_column_[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long>(x) * kScreenWidth / dest_.w);
-    }
-    row_.assign(static_cast<std::size_t>(dest_.w * bpp), 0);
-    if (SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) != 0) Fail("cannot draw into the window");
-  }
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) Fail("cannot draw into the window");
-  // Nearest neighbour: build each distinct source row once at the window's
-  // scale, then copy it to every window row it covers.
-  const auto* pixels = screen.pixels().data();
-  auto* base = static_cast<std::uint8_t*>(surface->pixels);
-  int built_row = -1;
-  for (int y = 0; y < dest_.h; ++y) {
-    const int sy = static_cast<int>(static_cast<long>(y) * kScreenHeight / dest_.h);
-    if (sy != built_row) {
-      const std::uint8_t* src = pixels + sy * kScreenWidth;
-      std::uint8_t* out = row_.data();
-      if (bpp == 4 && dest_.w == kScreenWidth) {
-        // The usual case, a 32-bit surface at scale 1: one store per pixel.
-        for (int x = 0; x < kScreenWidth; ++x, out += 4) {
-          std::memcpy(out, &mapped_palette_[src[x] & 0x0F], 4);
-        }
-      } else {
-        for (int x = 0; x < dest_.w; ++x, out += bpp) {
-          const std::uint32_t value = mapped_palette_[src[source_column_[static_cast<std::size_t>(x)]] & 0x0F];
-          std::memcpy(out, &value, static_cast<std::size_t>(bpp));
-        }
-      }
-      built_row = sy;
-    }
-    std::memcpy(base + (dest_.y + y) * surface->pitch + dest_.x * bpp, row_.data(), row_.size());
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (SDL_UpdateWindowSurface(window_.get()) != 0) Fail("cannot show the window");
+  if (!surface) return LoseSurface("cannot draw into the window");
+  if (!ConvertRects(screen, surface)) return LoseSurface("cannot draw into the window");
+  if (!UpdateRects()) return LoseSurface("cannot show the window");
   presented_generation_ = screen.generation();
   must_present_ = false;
+}
+
+[[gnu::noinline]] bool SdlBackend::ConvertRects(const Screen& screen, SDL_Surface* surface) {
+  return writer_.Write(screen.pixels().data(), surface);
+}
+
+[[gnu::noinline]] bool SdlBackend::UpdateRects() {
+  if (writer_.full()) return SDL_UpdateWindowSurface(window_.get()) == 0;
+  const std::vector<SDL_Rect>& rects = writer_.rects();
+  if (rects.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size())) == 0;
+}
+
+void SdlBackend::LoseSurface(std::string_view what) {
+  // A window too large for memory, or one the window system refuses: the
+  // session goes on, and the next size change tries again.
+  WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError() +
+                  " (nothing is shown until the window changes size)");
+  surface_lost_ = true;
+  writer_.Invalidate();
 }
 
 void SdlBackend::DiscardKeys() {

@@ -1,0 +1,309 @@
+// The frame-to-surface writer: change detection and the scaling loops.
+//
+// Why not SDL's own blitters: the frame as an 8-bit palette surface blitted
+// with SDL_BlitSurface (Blit1to4, a table lookup per pixel) costs about as
+// much per source pixel as the loop below at scale 1, and SDL cannot scale
+// while it converts: SDL_BlitScaled from 8 to 32 bits falls back to its slow
+// per-pixel blitter, so the only SDL route is a 32-bit copy of the frame
+// followed by SDL_SoftStretch, which steps a fixed-point source position for
+// every window pixel. At scale 2 that alone is several instructions per
+// window pixel, far more than the whole-surface SDL_FillRect (under half an
+// instruction per pixel) that a present must not exceed. Building each
+// source row once at the window's scale and copying it to the other rows
+// costs a table lookup per source pixel plus a memcpy per extra row.
+#include "platform/sdl/surface_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace xyscope::sdl {
+
+namespace {
+
+constexpr int kW = kScreenWidth;
+constexpr int kH = kScreenHeight;
+// Changed rows this close are one rectangle: one more upload call costs
+// more than a few unchanged rows.
+constexpr int kJoinGap = 4;
+
+// The first and one past the last column where two rows differ; the rows
+// are known to differ. Eight bytes at a time.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
+  for (int i = 0; i < kW; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      const std::uint64_t d = x ^ y;
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(d) : std::countl_zero(d);
+      return i + bit / 8;
+    }
+  }
+  return kW;
+}
+
+int EndOfDifference(const std::uint8_t* a, const std::uint8_t* b) {
+  for (int i = kW - 8; i >= 0; i -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      const std::uint64_t d = x ^ y;
+      const int bit = std::endian::native == std::endian::little ? std::countl_zero(d) : std::countr_zero(d);
+      return i + 8 - bit / 8;
+    }
+  }
+  return 0;
+}
+
+static_assert(kW % 8 == 0, "rows are compared eight bytes at a time");
+
+// One source row at whole scale K into a 32-bit surface row. Most of a
+// frame is black, so eight black pixels at once become a plain fill, which
+// the compiler turns into vector stores.
+template <int K>
+void ExpandRow(const std::uint8_t* src, int n, const std::uint32_t* table, std::uint32_t* out) {
+  const std::uint32_t black = table[0];
+  int i = 0;
+  for (; i + 8 <= n; i += 8, src += 8, out += 8 * K) {
+    std::uint64_t word;
+    std::memcpy(&word, src, 8);
+    if (word == 0) {
+      for (int j = 0; j < 8 * K; ++j) out[j] = black;
+      continue;
+    }
+    for (int j = 0; j < 8; ++j) {
+      const std::uint32_t v = table[src[j] & 0x0F];
+      for (int c = 0; c < K; ++c) out[j * K + c] = v;
+    }
+  }
+  for (; i < n; ++i, ++src, out += K) {
+    const std::uint32_t v = table[*src & 0x0F];
+    for (int c = 0; c < K; ++c) out[c] = v;
+  }
+}
+
+void ExpandRowAnyScale(const std::uint8_t* src, int n, int k, const std::uint32_t* table, std::uint32_t* out) {
+  for (int i = 0; i < n; ++i, out += k) std::fill(out, out + k, table[src[i] & 0x0F]);
+}
+
+// One pixel of bpp bytes, in the byte order SDL uses for that depth.
+void StorePixel(std::uint8_t* p, std::uint32_t v, int bpp) {
+  switch (bpp) {
+    case 1:
+      *p = static_cast<std::uint8_t>(v);
+      break;
+    case 2: {
+      const auto h = static_cast<std::uint16_t>(v);
+      std::memcpy(p, &h, 2);
+      break;
+    }
+    case 3:
+      if constexpr (std::endian::native == std::endian::little) {
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+      } else {
+        p[0] = static_cast<std::uint8_t>(v >> 16);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v);
+      }
+      break;
+    default:
+      std::memcpy(p, &v, 4);
+      break;
+  }
+}
+
+}  // namespace
+
+void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vector<SDL_Rect>& out) {
+  out.clear();
+  int top = 0, bottom = -1, left = kW, right = 0;  // the open run; bottom < top: none
+  for (int y = 0; y < kH; ++y) {
+    const std::uint8_t* a = now + y * kW;
+    const std::uint8_t* b = before + y * kW;
+    if (std::memcmp(a, b, kW) == 0) continue;
+    const int l = FirstDifference(a, b);
+    const int r = EndOfDifference(a, b);
+    if (bottom >= top && y - bottom <= kJoinGap) {
+      bottom = y + 1;
+      left = std::min(left, l);
+      right = std::max(right, r);
+      continue;
+    }
+    if (bottom >= top) out.push_back(SDL_Rect{left, top, right - left, bottom - top});
+    top = y;
+    bottom = y + 1;
+    left = l;
+    right = r;
+  }
+  if (bottom >= top) out.push_back(SDL_Rect{left, top, right - left, bottom - top});
+  // Too many: join the two neighbours closest together, until few enough.
+  while (out.size() > static_cast<std::size_t>(kMaxChangedRects)) {
+    std::size_t best = 0;
+    int best_gap = kH;
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+      const int gap = out[i + 1].y - (out[i].y + out[i].h);
+      if (gap < best_gap) {
+        best_gap = gap;
+        best = i;
+      }
+    }
+    SDL_Rect& a = out[best];
+    const SDL_Rect& b = out[best + 1];
+    const int l = std::min(a.x, b.x);
+    const int r = std::max(a.x + a.w, b.x + b.w);
+    a = SDL_Rect{l, a.y, r - l, b.y + b.h - a.y};
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+  }
+}
+
+SDL_Rect FitRect(int w, int h) {
+  int dw, dh;
+  const int k = std::min(w / kW, h / kH);
+  if (k >= 1) {
+    dw = kW * k;
+    dh = kH * k;
+  } else if (static_cast<long>(w) * kH <= static_cast<long>(h) * kW) {
+    dw = w;
+    dh = static_cast<int>(static_cast<long>(w) * kH / kW);
+  } else {
+    dh = h;
+    dw = static_cast<int>(static_cast<long>(h) * kW / kH);
+  }
+  return SDL_Rect{(w - dw) / 2, (h - dh) / 2, std::max(dw, 1), std::max(dh, 1)};
+}
+
+bool SurfaceWriter::Prepare(SDL_Surface* surface) {
+  valid_ = false;
+  const SDL_PixelFormat* format = surface->format;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint32_t rgb = kPalette[i];
+    mapped_[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                            static_cast<Uint8>(rgb));
+  }
+  dest_ = FitRect(surface->w, surface->h);
+  const int k = dest_.w / kW;
+  const int bpp = format->BytesPerPixel;
+  scale_ = (bpp == 4 && k >= 1 && dest_.w == kW * k && dest_.h == kH * k) ? k : 0;
+  if (scale_ == 0) {
+    source_column_.resize(static_cast<std::size_t>(dest_.w));
+    for (int x = 0; x < dest_.w; ++x) {
+      source_column_[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long>(x) * kW / dest_.w);
+    }
+    row_.assign(static_cast<std::size_t>(dest_.w) * static_cast<std::size_t>(bpp), 0);
+  }
+  // The bars around the picture; the picture itself is written next.
+  const int below = dest_.y + dest_.h;
+  const int right = dest_.x + dest_.w;
+  const SDL_Rect bars[] = {
+      {0, 0, surface->w, dest_.y},
+      {0, below, surface->w, surface->h - below},
+      {0, dest_.y, dest_.x, dest_.h},
+      {right, dest_.y, surface->w - right, dest_.h},
+  };
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0 && SDL_FillRect(surface, &bar, mapped_[0]) != 0) return false;
+  }
+  surface_ = surface;
+  w_ = surface->w;
+  h_ = surface->h;
+  format_ = format->format;
+  return true;
+}
+
+SDL_Rect SurfaceWriter::ToSurface(const SDL_Rect& s) const {
+  // Surface column x shows source column x * kW / dest_.w, so the columns
+  // showing [s.x, s.x + s.w) start at the ceiling of s.x * dest_.w / kW.
+  auto up = [](long a, long size, long whole) { return static_cast<int>((a * size + whole - 1) / whole); };
+  const int x0 = up(s.x, dest_.w, kW), x1 = up(s.x + s.w, dest_.w, kW);
+  const int y0 = up(s.y, dest_.h, kH), y1 = up(s.y + s.h, dest_.h, kH);
+  return SDL_Rect{dest_.x + x0, dest_.y + y0, x1 - x0, y1 - y0};
+}
+
+void SurfaceWriter::WriteScaled(const std::uint8_t* frame, const SDL_Rect& s, SDL_Surface* surface, int k) {
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  const std::ptrdiff_t pitch = surface->pitch;
+  const std::size_t bytes = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(k) * 4;
+  for (int sy = s.y; sy < s.y + s.h; ++sy) {
+    std::uint8_t* first = base + (dest_.y + sy * k) * pitch + (dest_.x + s.x * k) * 4;
+    auto* out = reinterpret_cast<std::uint32_t*>(first);
+    const std::uint8_t* src = frame + sy * kW + s.x;
+    switch (k) {
+      case 1:
+        ExpandRow<1>(src, s.w, mapped_, out);
+        break;
+      case 2:
+        ExpandRow<2>(src, s.w, mapped_, out);
+        break;
+      case 3:
+        ExpandRow<3>(src, s.w, mapped_, out);
+        break;
+      case 4:
+        ExpandRow<4>(src, s.w, mapped_, out);
+        break;
+      default:
+        ExpandRowAnyScale(src, s.w, k, mapped_, out);
+        break;
+    }
+    for (int j = 1; j < k; ++j) std::memcpy(first + j * pitch, first, bytes);
+  }
+}
+
+void SurfaceWriter::WriteGeneric(const std::uint8_t* frame, const SDL_Rect& s, SDL_Surface* surface) {
+  const SDL_Rect d = ToSurface(s);
+  const int bpp = surface->format->BytesPerPixel;
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  const std::ptrdiff_t pitch = surface->pitch;
+  const std::size_t bytes = static_cast<std::size_t>(d.w) * static_cast<std::size_t>(bpp);
+  int built = -1;
+  for (int y = d.y; y < d.y + d.h; ++y) {
+    const int sy = static_cast<int>(static_cast<long>(y - dest_.y) * kH / dest_.h);
+    if (sy != built) {
+      const std::uint8_t* src = frame + sy * kW;
+      std::uint8_t* out = row_.data();
+      for (int x = d.x - dest_.x; x < d.x - dest_.x + d.w; ++x, out += bpp) {
+        StorePixel(out, mapped_[src[source_column_[static_cast<std::size_t>(x)]] & 0x0F], bpp);
+      }
+      built = sy;
+    }
+    std::memcpy(base + y * pitch + d.x * bpp, row_.data(), bytes);
+  }
+}
+
+bool SurfaceWriter::Write(const std::uint8_t* frame, SDL_Surface* surface) {
+  rects_.clear();
+  full_ = !valid_ || surface != surface_ || surface->w != w_ || surface->h != h_ ||
+          surface->format->format != format_;
+  if (full_) {
+    if (!Prepare(surface)) return false;
+    source_.assign(1, SDL_Rect{0, 0, kW, kH});
+  } else {
+    ChangedRects(frame, last_.data(), source_);
+    if (source_.empty()) return true;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    valid_ = false;
+    return false;
+  }
+  for (const SDL_Rect& s : source_) {
+    if (scale_ != 0) {
+      WriteScaled(frame, s, surface, scale_);
+    } else {
+      WriteGeneric(frame, s, surface);
+    }
+    if (!full_) rects_.push_back(ToSurface(s));
+    for (int y = s.y; y < s.y + s.h; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y * kW + s.x);
+      std::memcpy(last_.data() + at, frame + at, static_cast<std::size_t>(s.w));
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (full_) rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+  valid_ = true;
+  return true;
+}
+
+}  // namespace xyscope::sdl
