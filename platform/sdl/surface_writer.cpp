@@ -27,60 +27,82 @@ constexpr int kH = kScreenHeight;
 // more than a few unchanged rows.
 constexpr int kJoinGap = 4;
 
-// The first and one past the last column where two rows differ; the rows
-// are known to differ. Eight bytes at a time.
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+// The first eight-column group where two rows differ, and the end of the
+// last one, in columns; the rows are known to differ.
 int FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
   for (int i = 0; i < kW; i += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) {
-      const std::uint64_t d = x ^ y;
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(d) : std::countl_zero(d);
-      return i + bit / 8;
-    }
+    if (std::memcmp(a + i, b + i, 8) != 0) return i;
   }
   return kW;
 }
 
 int EndOfDifference(const std::uint8_t* a, const std::uint8_t* b) {
   for (int i = kW - 8; i >= 0; i -= 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) {
-      const std::uint64_t d = x ^ y;
-      const int bit = std::endian::native == std::endian::little ? std::countl_zero(d) : std::countr_zero(d);
-      return i + 8 - bit / 8;
-    }
+    if (std::memcmp(a + i, b + i, 8) != 0) return i + 8;
   }
   return 0;
 }
 
+bool Differs(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
+  return to > from && std::memcmp(a + from, b + from, static_cast<std::size_t>(to - from)) != 0;
+}
+
 static_assert(kW % 8 == 0, "rows are compared eight bytes at a time");
 
-// One source row at whole scale K into a 32-bit surface row. Most of a
-// frame is black, so eight black pixels at once become a plain fill, which
-// the compiler turns into vector stores.
+// Eight source pixels, `word` being their bytes, at whole scale K into a
+// 32-bit surface row. Most of a frame is black and the rest sparse dots, so
+// the group is filled black with plain stores (which the compiler makes
+// vector stores) and only its other bytes are looked up.
 template <int K>
-void ExpandRow(const std::uint8_t* src, int n, const std::uint32_t* table, std::uint32_t* out) {
-  const std::uint32_t black = table[0];
+[[gnu::always_inline]] inline void ExpandGroup(std::uint64_t word, const std::uint8_t* src, const std::uint32_t* table, std::uint32_t* out) {
+  const std::uint32_t black = table[0];  // a copy: out might alias table
+  for (int j = 0; j < 8 * K; ++j) out[j] = black;
+  while (word != 0) {
+    // Byte j of the word is src[j], whatever the byte order.
+    const int j = (kLittle ? std::countr_zero(word) : std::countl_zero(word)) / 8;
+    const std::uint32_t v = table[src[j] & 0x0F];
+    for (int c = 0; c < K; ++c) out[j * K + c] = v;
+    word &= ~(std::uint64_t{0xFF} << (kLittle ? 8 * j : 56 - 8 * j));
+  }
+}
+
+// One source row of n pixels (a multiple of 8) at whole scale K into a
+// 32-bit surface row. With kSkipShown the surface already shows `shown`,
+// and sixteen pixels equal to it are left alone: two loads and compares
+// decide that, less than writing them again.
+template <int K, bool kSkipShown>
+void ExpandRow(const std::uint8_t* src, const std::uint8_t* shown, int n, const std::uint32_t* table,
+               std::uint32_t* out) {
+  auto load = [](const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
   int i = 0;
-  for (; i + 8 <= n; i += 8, src += 8, out += 8 * K) {
-    std::uint64_t word;
-    std::memcpy(&word, src, 8);
-    if (word == 0) {
-      for (int j = 0; j < 8 * K; ++j) out[j] = black;
-      continue;
-    }
-    for (int j = 0; j < 8; ++j) {
-      const std::uint32_t v = table[src[j] & 0x0F];
-      for (int c = 0; c < K; ++c) out[j * K + c] = v;
+  for (; i + 16 <= n; i += 16, src += 16, out += 16 * K) {
+    const std::uint64_t w0 = load(src), w1 = load(src + 8);
+    if constexpr (kSkipShown) {
+      const std::uint64_t d0 = w0 ^ load(shown + i), d1 = w1 ^ load(shown + i + 8);
+      if ((d0 | d1) == 0) continue;
+      if (d0 != 0) ExpandGroup<K>(w0, src, table, out);
+      if (d1 != 0) ExpandGroup<K>(w1, src + 8, table, out + 8 * K);
+    } else {
+      ExpandGroup<K>(w0, src, table, out);
+      ExpandGroup<K>(w1, src + 8, table, out + 8 * K);
     }
   }
-  for (; i < n; ++i, ++src, out += K) {
-    const std::uint32_t v = table[*src & 0x0F];
-    for (int c = 0; c < K; ++c) out[c] = v;
+  if (i < n && (!kSkipShown || load(src) != load(shown + i))) ExpandGroup<K>(load(src), src, table, out);
+}
+
+template <int K>
+void ExpandRowAt(const std::uint8_t* src, const std::uint8_t* shown, int n, const std::uint32_t* table,
+                 std::uint32_t* out) {
+  if (shown) {
+    ExpandRow<K, true>(src, shown, n, table, out);
+  } else {
+    ExpandRow<K, false>(src, shown, n, table, out);
   }
 }
 
@@ -100,7 +122,7 @@ void StorePixel(std::uint8_t* p, std::uint32_t v, int bpp) {
       break;
     }
     case 3:
-      if constexpr (std::endian::native == std::endian::little) {
+      if constexpr (kLittle) {
         p[0] = static_cast<std::uint8_t>(v);
         p[1] = static_cast<std::uint8_t>(v >> 8);
         p[2] = static_cast<std::uint8_t>(v >> 16);
@@ -120,26 +142,48 @@ void StorePixel(std::uint8_t* p, std::uint32_t v, int bpp) {
 
 void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vector<SDL_Rect>& out) {
   out.clear();
-  int top = 0, bottom = -1, left = kW, right = 0;  // the open run; bottom < top: none
-  for (int y = 0; y < kH; ++y) {
+  bool open = false;
+  int top = 0, bottom = 0, left = 0, right = 0;  // the open run of changed rows
+  for (int y = 0; y < kH;) {
+    if (open && y - bottom > kJoinGap) {
+      out.push_back(SDL_Rect{left, top, right - left, bottom - top});
+      open = false;
+    }
     const std::uint8_t* a = now + y * kW;
     const std::uint8_t* b = before + y * kW;
-    if (std::memcmp(a, b, kW) == 0) continue;
-    const int l = FirstDifference(a, b);
-    const int r = EndOfDifference(a, b);
-    if (bottom >= top && y - bottom <= kJoinGap) {
+    if (!open) {
+      // Away from any change, eight rows at a time: memcmp is by far the
+      // cheapest way to learn that nothing changed.
+      const int rows = std::min(8, kH - y);
+      if (std::memcmp(a, b, static_cast<std::size_t>(rows * kW)) == 0) {
+        y += rows;
+        continue;
+      }
+      while (std::memcmp(a, b, kW) == 0) {
+        ++y;
+        a += kW;
+        b += kW;
+      }
+      open = true;
+      top = y;
       bottom = y + 1;
-      left = std::min(left, l);
-      right = std::max(right, r);
+      left = FirstDifference(a, b);
+      right = EndOfDifference(a, b);
+      ++y;
       continue;
     }
-    if (bottom >= top) out.push_back(SDL_Rect{left, top, right - left, bottom - top});
-    top = y;
-    bottom = y + 1;
-    left = l;
-    right = r;
+    // Near the open run only a change outside its columns needs finding
+    // exactly; inside them, whether there is one is enough.
+    const int l = Differs(a, b, 0, left) ? FirstDifference(a, b) : left;
+    const int r = Differs(a, b, right, kW) ? EndOfDifference(a, b) : right;
+    if (l != left || r != right || Differs(a, b, left, right)) {
+      bottom = y + 1;
+      left = l;
+      right = r;
+    }
+    ++y;
   }
-  if (bottom >= top) out.push_back(SDL_Rect{left, top, right - left, bottom - top});
+  if (open) out.push_back(SDL_Rect{left, top, right - left, bottom - top});
   // Too many: join the two neighbours closest together, until few enough.
   while (out.size() > static_cast<std::size_t>(kMaxChangedRects)) {
     std::size_t best = 0;
@@ -231,18 +275,19 @@ void SurfaceWriter::WriteScaled(const std::uint8_t* frame, const SDL_Rect& s, SD
     std::uint8_t* first = base + (dest_.y + sy * k) * pitch + (dest_.x + s.x * k) * 4;
     auto* out = reinterpret_cast<std::uint32_t*>(first);
     const std::uint8_t* src = frame + sy * kW + s.x;
+    const std::uint8_t* shown = full_ ? nullptr : last_.data() + sy * kW + s.x;
     switch (k) {
       case 1:
-        ExpandRow<1>(src, s.w, mapped_, out);
+        ExpandRowAt<1>(src, shown, s.w, mapped_, out);
         break;
       case 2:
-        ExpandRow<2>(src, s.w, mapped_, out);
+        ExpandRowAt<2>(src, shown, s.w, mapped_, out);
         break;
       case 3:
-        ExpandRow<3>(src, s.w, mapped_, out);
+        ExpandRowAt<3>(src, shown, s.w, mapped_, out);
         break;
       case 4:
-        ExpandRow<4>(src, s.w, mapped_, out);
+        ExpandRowAt<4>(src, shown, s.w, mapped_, out);
         break;
       default:
         ExpandRowAnyScale(src, s.w, k, mapped_, out);

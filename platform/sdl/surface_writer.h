@@ -15,7 +15,7 @@ namespace xyscope::sdl {
 
 // The changed parts of a frame: for each run of changed rows (runs a few
 // rows apart are joined) one rectangle spanning the changed columns of those
-// rows. At most kMaxChangedRects; rectangles never overlap. Empty when the
+// rows, widened to whole groups of eight columns. At most kMaxChangedRects; rectangles never overlap. Empty when the
 // frames are equal. Both frames are kScreenWidth x kScreenHeight indices;
 // the rectangles, in frame pixels, replace the contents of out.
 inline constexpr int kMaxChangedRects = 8;
