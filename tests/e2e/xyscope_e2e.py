@@ -117,10 +117,10 @@ def die_with_parent():
 class XServer:
     """An Xvfb on a display number it picks itself."""
 
-    def __init__(self):
+    def __init__(self, screen="1024x768x24"):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
             preexec_fn=die_with_parent)
         os.close(write_end)
@@ -294,7 +294,64 @@ class WindowTest(unittest.TestCase):
                 self.fail(f"{what}: {len(diff)} pixels differ from the renderer, first {diff[:3]}")
             time.sleep(0.05)
 
+    def grab_rgb(self):
+        """The whole window as (width, height, RGB bytes)."""
+        out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "grab", self.window], env=self.x.env(),
+                             capture_output=True, check=True, timeout=10).stdout
+        _, size, _, body = out.split(b"\n", 3)
+        ww, wh = map(int, size.split())
+        return ww, wh, body
+
+    def rendered_rgb(self, keys, scale):
+        """xyscope-render's frame at the scale, as RGB bytes."""
+        path = os.path.join(self.tmp, "expected.png")
+        subprocess.run([os.path.join(BUILD, "xyscope-render"), *keys, "--out", path, "--scale", str(scale)],
+                       check=True, stdout=subprocess.DEVNULL, timeout=120)
+        w, h, pixels = read_png_indices(path)
+        self.assertEqual((w, h), (W * scale, H * scale))
+        colours = [bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) for rgb in PALETTE]
+        return b"".join(colours[p] for p in pixels)
+
+    def assert_window_is_exactly(self, expected, scale, what, timeout=20):
+        """Every window pixel, not a sample of each scaled block."""
+        deadline = time.monotonic() + timeout
+        while True:
+            ww, wh, body = self.grab_rgb()
+            self.assertEqual((ww, wh), (W * scale, H * scale), "the window opens at the start scale")
+            if body == expected:
+                return
+            if time.monotonic() > deadline:
+                first = next(i for i in range(0, len(body), 3) if body[i:i + 3] != expected[i:i + 3])
+                self.fail(f"{what}: window pixel ({first // 3 % ww}, {first // 3 // ww}) differs")
+            time.sleep(0.05)
+
     # --- the tests -----------------------------------------------------
+
+    def check_changes_only_presents(self, scale):
+        prog = self.start()
+        self.assert_window_is_exactly(self.rendered_rgb([], scale), scale, "first frame")
+        rng = random.Random(scale)
+        names = ["Home", "End", "Left", "Right", "Up", "Down", "F1"]
+        pressed = []
+        for burst in (1, 1, 6, 300, 1):
+            keys = [rng.choice(names) for _ in range(burst)]
+            self.keys(*keys)
+            pressed += keys
+            self.assert_window_is_exactly(self.rendered_rgb(pressed, scale), scale,
+                                          f"scale {scale}, after {len(pressed)} keys")
+        self.keys("Escape")
+        code, _ = prog.wait()
+        self.assertEqual(code, 0)
+
+    def test_presenting_only_the_changes_keeps_the_window_exact_at_scale_1(self):
+        self.check_changes_only_presents(1)
+
+    def test_presenting_only_the_changes_keeps_the_window_exact_at_scale_2(self):
+        # A 1920x1080 screen opens the window at scale 2.
+        self.x.close()
+        self.x = XServer("1920x1080x24")
+        self.addCleanup(self.x.close)
+        self.check_changes_only_presents(2)
 
     def test_frames_match_the_renderer_after_each_key_sequence(self):
         prog = self.start()
