@@ -50,7 +50,7 @@ SdlBackend::SdlBackend() {
   if (const std::string failed = InstallSignalHandlers(console_.fd()); !failed.empty()) WriteDiagnostic(failed);
 }
 
-SdlBackend::SdlBackend(int console_fd) : console_(console_fd, true) {}
+SdlBackend::SdlBackend(int console_fd) : console_(console_fd, "UTF-8") {}
 
 SdlBackend::~SdlBackend() { Shutdown(); }
 
