@@ -1,6 +1,9 @@
 // The SDL window, its event loop and the presenting of frames.
 #include "platform/sdl/sdl_backend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -40,6 +43,29 @@ const char* NonEmptyEnv(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// Sends standard error to /dev/null while it lives. libdecor, which SDL
+// starts for Wayland, prints notes such as "No plugins found, falling back
+// on no decorations" there; they are not for users, and SDL reports real
+// failures through SDL_GetError.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 int StartScale(int usable_w, int usable_h, int border_w, int border_h) {
@@ -78,7 +104,12 @@ std::string SdlBackend::OpenScreen() {
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    const QuietStderr quiet;
+    started = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     std::string reason(kCannotOpen);
     if (asked) reason += "with SDL_VIDEODRIVER=" + Quoted(asked) + ", ";
     if (x11 && wayland) {
@@ -177,6 +208,11 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
           [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
+        // Under Wayland, libdecor draws the title bar when the compositor
+        // configures the window after its first frame, which SDL reports as
+        // moved and focused; the bar shows only with the window's next commit.
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
           writer_.Invalidate();
           must_present_ = true;
           break;

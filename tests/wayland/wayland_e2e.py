@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real xyscope window under Wayland.
+
+Each test starts its own headless sway (wlroots' headless backend, pixman
+renderer, no Xwayland) in a private XDG_RUNTIME_DIR, runs the real binary with
+DISPLAY unset on a pseudo-terminal, types with wtype (the virtual-keyboard
+protocol) and takes screenshots with grim (wlr-screencopy). The frames must
+match xyscope-render's PNG pixel for pixel.
+
+sway serves the window with server-side decorations. For the client-side
+path that GNOME and weston take (libdecor draws the title bar), a weston runs
+nested in sway as a Wayland client: weston's own headless backend has no
+seat, and SDL 2.26 dies in SDL_Init on a compositor without one, and nothing
+types into it.
+
+sway will not run as root, so under root it runs in a user namespace of its
+own (`unshare --user`), where it is nobody.
+
+Usage: wayland_e2e.py BUILD_DIR [unittest arguments...]
+"""
+
+import glob
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xyscope_e2e  # noqa: E402
+from xyscope_e2e import FAREWELL, INDEX_OF, H, W, Program, die_with_parent, kill_group, read_png_indices  # noqa: E402
+
+SKIP = 77
+TITLE = "Осциллограф X-Y"
+TOOLS = {"sway": "sway", "swaymsg": "sway", "wtype": "wtype", "grim": "grim", "weston": "weston",
+         "unshare": "util-linux"}
+
+
+def require_tools():
+    missing = sorted({pkg for tool, pkg in TOOLS.items() if not shutil.which(tool)})
+    if not missing:
+        return
+    if os.environ.get("CI") == "true":
+        raise SystemExit(f"wayland e2e: {' '.join(missing)} missing, and CI needs them")
+    print(f"wayland e2e: skipped: apt-get install {' '.join(missing)}")
+    sys.exit(SKIP)
+
+
+def wait_for(predicate, what, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Sway:
+    """A headless sway on a private runtime directory."""
+
+    def __init__(self, tmp, hold_keyboard=False):
+        self.runtime = os.path.join(tmp, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        config = os.path.join(tmp, "sway.config")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution 1024x768\n"
+                    "xwayland disable\n"
+                    "default_border normal\n"
+                    'for_window [app_id="xyscope"] floating enable\n')
+        env = self.base_env()
+        env.update(WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        argv = ["sway", "-c", config]
+        if os.geteuid() == 0:
+            argv = ["unshare", "--user", *argv]
+        self.log = open(os.path.join(tmp, "sway.log"), "wb")
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=die_with_parent)
+        self.display = os.path.basename(wait_for(lambda: self.socket("wayland-*"), "sway's socket"))
+        self.ipc = wait_for(lambda: self.socket("sway-ipc.*.sock"), "sway's IPC socket")
+        # With hold_keyboard, a virtual keyboard stays for the whole session,
+        # so that the seat has a keyboard before a nested compositor starts
+        # and gives its window the focus. (SDL 2.26 clients that start after
+        # one of several virtual keyboards has gone crash in SDL_Init, a
+        # plain SDL window as much as xyscope; so each test starts its
+        # windows before its first wtype ends.)
+        self.holder = None
+        if hold_keyboard:
+            self.holder = subprocess.Popen(["wtype", "-s", "3600000"], env=self.env(), stdin=subprocess.DEVNULL,
+                                           start_new_session=True, preexec_fn=die_with_parent)
+
+    def socket(self, pattern):
+        if self.proc.poll() is not None:
+            raise RuntimeError(f"sway exited with {self.proc.returncode}; see {self.log.name}")
+        found = [p for p in glob.glob(os.path.join(self.runtime, pattern)) if not p.endswith(".lock")]
+        return found[0] if found else None
+
+    def base_env(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        return env
+
+    def env(self, **extra):
+        env = self.base_env()
+        env.update(WAYLAND_DISPLAY=self.display, SWAYSOCK=self.ipc)
+        env.update(extra)
+        return env
+
+    def keys(self, *names):
+        """Types key names (xkb keysyms) through a virtual keyboard. The pause
+        first lets the client bind the new keyboard before keys arrive."""
+        argv = ["wtype", "-s", "300"]
+        for name in names:
+            argv += ["-k", name]
+        subprocess.run(argv, env=self.env(), check=True, timeout=120)
+
+    def screenshot(self):
+        """The whole output as (width, height, RGB bytes)."""
+        out = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env(), capture_output=True, check=True,
+                             timeout=20).stdout
+        magic, width, height, depth, body = out.split(maxsplit=4)
+        assert magic == b"P6" and depth == b"255", magic
+        return int(width), int(height), body
+
+    def tree(self):
+        out = subprocess.run(["swaymsg", "-t", "get_tree", "-r"], env=self.env(), capture_output=True, check=True,
+                             timeout=10).stdout
+        return json.loads(out)
+
+    def window(self, app_id):
+        def walk(node):
+            if node.get("app_id") == app_id:
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(self.tree())
+
+    def close(self):
+        if self.holder:
+            kill_group(self.holder.pid)
+            self.holder.wait()
+        kill_group(self.proc.pid)
+        self.proc.wait()
+        self.log.close()
+
+
+def find_black_frame(shot):
+    """The top-left corner of a 640x480 frame whose top row is black (as the
+    default frame's is): the first row with 640 pure black pixels in a row."""
+    width, height, body = shot
+    black = b"\0\0\0" * W
+    for y in range(height - H + 1):
+        row = body[y * width * 3:(y + 1) * width * 3]
+        x = row.find(black)
+        while x >= 0 and x % 3:
+            x = row.find(black, x + 1)
+        if x >= 0:
+            return x // 3, y
+    return None
+
+
+def frame_pixels(shot, corner):
+    """The frame's pixels as palette indices (-1 for a colour not in it)."""
+    width, _, body = shot
+    left, top = corner
+    pixels = []
+    for y in range(top, top + H):
+        base = (y * width + left) * 3
+        for x in range(W):
+            i = base + x * 3
+            pixels.append(INDEX_OF.get(body[i] << 16 | body[i + 1] << 8 | body[i + 2], -1))
+    return pixels
+
+
+class WaylandTest(unittest.TestCase):
+    hold_keyboard = False
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="xyscope-wayland-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.sway = Sway(self.tmp, self.hold_keyboard)
+        self.addCleanup(self.sway.close)
+
+    def start(self, **env):
+        prog = Program(self.sway.env(**env))
+        self.addCleanup(prog.kill)
+        return prog
+
+    def rendered(self, *keys):
+        path = os.path.join(self.tmp, "expected.png")
+        subprocess.run([os.path.join(xyscope_e2e.BUILD, "xyscope-render"), *keys, "--out", path], check=True,
+                       stdout=subprocess.DEVNULL, timeout=120)
+        w, h, pixels = read_png_indices(path)
+        self.assertEqual((w, h), (W, H))
+        return pixels
+
+    def frame_corner(self, shot):
+        return find_black_frame(shot)
+
+    def assert_shows(self, prog, expected, what, timeout=20):
+        """Waits until a screenshot holds the expected frame; returns the shot
+        and the frame's corner."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if not prog.running():
+                code, lines = prog.wait()
+                self.fail(f"{what}: xyscope exited with {code}: {lines}")
+            shot = self.sway.screenshot()
+            corner = self.frame_corner(shot)
+            actual = frame_pixels(shot, corner) if corner else None
+            if actual == expected:
+                return shot, corner
+            if time.monotonic() > deadline:
+                if actual is None:
+                    self.fail(f"{what}: no xyscope frame on the screen")
+                diff = [(i % W, i // W, a, e) for i, (a, e) in enumerate(zip(actual, expected)) if a != e]
+                self.fail(f"{what}: {len(diff)} pixels differ from the renderer, first {diff[:3]}")
+            time.sleep(0.1)
+
+
+class SwayTest(WaylandTest):
+    def frame_corner(self, shot):
+        """Where sway put the window's contents."""
+        window = self.sway.window("xyscope")
+        if not window:
+            return None
+        return (window["rect"]["x"] + window["window_rect"]["x"], window["rect"]["y"] + window["window_rect"]["y"])
+
+    def test_frames_match_the_renderer_after_each_key_sequence(self):
+        prog = self.start()
+        self.assert_shows(prog, self.rendered(), "first frame")
+        pressed = []
+        for seq in (["Left"], ["Up"] * 3, ["Home", "End", "End"], ["Right", "Down"], ["g", "F1"]):
+            self.sway.keys(*seq)
+            pressed += seq
+            self.assert_shows(prog, self.rendered(*pressed), "after " + " ".join(pressed))
+        self.sway.keys("Escape")
+        code, lines = prog.wait()
+        self.assertEqual((code, lines), (0, FAREWELL))
+
+    def test_a_burst_of_300_keys_is_handled_whole(self):
+        prog = self.start()
+        self.assert_shows(prog, self.rendered(), "first frame")
+        rng = random.Random(866)
+        burst = [rng.choice(["Home", "End", "Left", "Right", "Up", "Down"]) for _ in range(300)]
+        self.sway.keys(*burst)
+        self.assert_shows(prog, self.rendered(*burst), "after the burst", timeout=60)
+
+    def test_the_window_has_its_title_and_decoration_from_the_first_frame(self):
+        prog = self.start()
+        shot, (left, top) = self.assert_shows(prog, self.rendered(), "first frame")
+        window = self.sway.window("xyscope")
+        self.assertIsNotNone(window, "sway knows no window with app_id xyscope")
+        self.assertEqual(window["name"], TITLE)
+        self.assertEqual(window["border"], "normal", "sway draws the title bar (server-side decoration)")
+        self.assertEqual((window["window_rect"]["width"], window["window_rect"]["height"]), (W, H))
+        self.assertGreater(window["deco_rect"]["height"], 0)
+        self.assertEqual((left, top), find_black_frame(shot), "the frame fills the window's contents")
+
+    def test_esc_says_only_goodbye_on_the_terminal_and_exits_zero(self):
+        prog = self.start()
+        self.assert_shows(prog, self.rendered(), "first frame")
+        self.sway.keys("Escape")
+        code, lines = prog.wait()
+        self.assertEqual(code, 0)
+        self.assertEqual(lines, FAREWELL)
+
+
+class ClientSideDecorationTest(WaylandTest):
+    """xyscope in a weston nested in sway, where libdecor draws the title bar."""
+
+    hold_keyboard = True
+
+    def setUp(self):
+        super().setUp()
+        log = open(os.path.join(self.tmp, "weston.log"), "wb")
+        self.addCleanup(log.close)
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=wayland-backend.so", "--use-pixman", "--width=800", "--height=600",
+             "--socket=weston-xyscope", "--idle-time=0"],
+            env=self.sway.env(), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+            start_new_session=True, preexec_fn=die_with_parent)
+        self.addCleanup(lambda: (kill_group(self.weston.pid), self.weston.wait()))
+        wait_for(lambda: os.path.exists(os.path.join(self.sway.runtime, "weston-xyscope")) or self.weston.poll(),
+                 "weston's socket")
+        self.assertIsNone(self.weston.poll(), "weston exited at start")
+
+    def start(self, **env):
+        return super().start(WAYLAND_DISPLAY="weston-xyscope", **env)
+
+    def test_the_title_bar_is_drawn_from_the_first_frame(self):
+        prog = self.start()
+        shot, (left, top) = self.assert_shows(prog, self.rendered(), "first frame")
+        width, _, body = shot
+        # The bar above the frame: one flat colour with the title's letters on it.
+        band = [body[(y * width + x) * 3:(y * width + x) * 3 + 3] for y in range(max(0, top - 20), top - 2)
+                for x in range(left, left + W)]
+        self.assertTrue(band, "the frame is at the top of the screen, with no room for a title bar")
+        flat = max(set(band), key=band.count)
+        self.assertGreater(band.count(flat), 0.8 * len(band), "no flat title bar above the frame")
+        self.assertGreater(len(set(band)), 3, "no title text in the bar above the frame")
+
+    def test_libdecor_without_plugins_says_nothing_on_the_terminal(self):
+        empty = os.path.join(self.tmp, "no-plugins")
+        os.mkdir(empty)
+        prog = self.start(LIBDECOR_PLUGIN_DIR=empty)
+        self.assert_shows(prog, self.rendered(), "first frame")
+        self.sway.keys("Escape")
+        code, lines = prog.wait()
+        self.assertEqual(code, 0)
+        self.assertEqual(lines, FAREWELL, "only the farewell: no libdecor notes")
+
+
+if __name__ == "__main__":
+    xyscope_e2e.BUILD = os.path.abspath(sys.argv.pop(1))
+    require_tools()
+    unittest.main(verbosity=2)
