@@ -32,6 +32,8 @@
     canvas.style.height = h + "px";
     canvas.style.marginLeft = onDevicePixel(Math.floor((roomW - w) / 2), ratio) + "px";
     canvas.style.marginTop = onDevicePixel(Math.floor((roomH - h) / 2), ratio) + "px";
+    // With the screen closed, the console area takes its place in the middle.
+    below.style.marginTop = canvas.hidden ? Math.max(0, Math.floor(roomH / 2)) + "px" : "0";
   }
 
   // The whole CSS length nearest to css that is a whole number of device pixels.

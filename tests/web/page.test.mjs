@@ -298,6 +298,19 @@ check("the frame is scaled by the largest whole factor that fits, with crisp squ
   }
 });
 
+check("a page whose canvas has no 2D context meets the guard and ends with code 1", async () => {
+  const page = await openPage(session.browser, pagePath, {
+    wait: false,
+    beforeLoad: (p) => p.evaluateOnNewDocument(() => { HTMLCanvasElement.prototype.getContext = () => null; }),
+  });
+  await waitForEnd(page);
+  const ended = await bodyState(page);
+  assert.deepEqual(ended.lines, ["BGI Error: Graphics not initialized (use InitGraph)", "xyscope: the page has no canvas to draw on"]);
+  assert.equal(ended.code, "1");
+  assert.equal(ended.canvasShown, false);
+  await page.close();
+});
+
 check("without WebAssembly the page says so in Russian and English", async () => {
   const page = await openPage(session.browser, pagePath, {
     wait: false,

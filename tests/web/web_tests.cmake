@@ -18,6 +18,7 @@ set(WEB_TESTS
   "arrow keys, Page Down, End and Space do not scroll the page"
   "the canvas has the keys on load, and only while it has the focus"
   "the frame is scaled by the largest whole factor that fits, with crisp square pixels"
+  "a page whose canvas has no 2D context meets the guard and ends with code 1"
   "without WebAssembly the page says so in Russian and English"
   "without JavaScript the page says so in Russian and English"
 )
