@@ -58,6 +58,9 @@
   function host(screen) {
     let context = null;
     let image = null;
+    // A browser may drop a canvas's pixels (memory pressure) and restore it
+    // blank; the frame in the module's memory is always whole, so put it all.
+    screen.addEventListener("contextrestored", () => { if (image) context.putImageData(image, 0, 0); });
     return {
       open() {
         context = screen.getContext("2d", { alpha: false });
@@ -72,13 +75,14 @@
         screen.hidden = true;
         layout();
       },
-      present(buffer, offset, length) {
+      // Puts the rectangle (x, y, w, h) of the frame in buffer at offset.
+      present(buffer, offset, length, x, y, w, h) {
         if (!image) afterFirstFrame(screen);
         // One ImageData over the module's memory, which never grows.
         if (!image || image.data.buffer !== buffer) {
           image = new ImageData(new Uint8ClampedArray(buffer, offset, length), W, H);
         }
-        context.putImageData(image, 0, 0);
+        context.putImageData(image, 0, 0, x, y, w, h);
       },
       line(text) {
         consoleArea.hidden = false;

@@ -6,7 +6,9 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/cp866.h"
 #include "platform/web/keymap.h"
@@ -16,7 +18,9 @@ namespace {
 // clang-format off
 EM_JS(int, xy_open, (), { return Module.xyscope.open() ? 1 : 0; });
 EM_JS(void, xy_close, (), { Module.xyscope.close(); });
-EM_JS(void, xy_present, (const void* rgba, int bytes), { Module.xyscope.present(HEAPU8.buffer, rgba, bytes); });
+EM_JS(void, xy_present, (const void* rgba, int bytes, int x, int y, int w, int h), {
+  Module.xyscope.present(HEAPU8.buffer, rgba, bytes, x, y, w, h);
+});
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
@@ -111,10 +115,53 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
 
 void WebBackend::Present(const Screen& screen) {
   const auto& pixels = screen.pixels();
-  for (std::size_t i = 0; i < pixels.size(); i += 2) {
-    rgba_[i / 2] = kRgbaPairs[(pixels[i] & 0x0Fu) | ((pixels[i + 1] & 0x0Fu) << 4)];
+  constexpr std::size_t kRow = kScreenWidth;
+  // Only the rectangle that differs from the frame on the canvas is
+  // converted and put: the canvas copy, not the program, is the cost.
+  int top = 0;
+  int bottom = kScreenHeight;  // one past the last row
+  int left = 0;
+  int right = kScreenWidth;
+  if (presented_any_) {
+    const auto row_differs = [&](int y) {
+      const std::size_t at = static_cast<std::size_t>(y) * kRow;
+      return std::memcmp(pixels.data() + at, shown_.data() + at, kRow) != 0;
+    };
+    while (top < kScreenHeight && !row_differs(top)) ++top;
+    if (top == kScreenHeight) {
+      // The same picture: an empty rectangle, so the page still sees the
+      // frame for this key arrive.
+      xy_present(rgba_.get(), static_cast<int>(pixels.size() * sizeof(std::uint32_t)), 0, 0, 0, 0);
+      presented_generation_ = screen.generation();
+      return;
+    }
+    while (!row_differs(bottom - 1)) --bottom;
+    left = kScreenWidth;
+    right = 0;
+    for (int y = top; y < bottom; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * kRow;
+      int l = 0;
+      while (l < kScreenWidth && pixels[at + static_cast<std::size_t>(l)] == shown_[at + static_cast<std::size_t>(l)]) ++l;
+      if (l == kScreenWidth) continue;
+      int r = kScreenWidth;
+      while (pixels[at + static_cast<std::size_t>(r - 1)] == shown_[at + static_cast<std::size_t>(r - 1)]) --r;
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+    // Pairs of pixels are converted together: start on an even column.
+    left &= ~1;
+    right += right & 1;
   }
-  xy_present(rgba_.get(), static_cast<int>(pixels.size() * sizeof(std::uint32_t)));
+  for (int y = top; y < bottom; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * kRow;
+    for (auto x = static_cast<std::size_t>(left); x < static_cast<std::size_t>(right); x += 2) {
+      rgba_[(at + x) / 2] = kRgbaPairs[(pixels[at + x] & 0x0Fu) | ((pixels[at + x + 1] & 0x0Fu) << 4)];
+    }
+    std::memcpy(shown_.data() + at + static_cast<std::size_t>(left), pixels.data() + at + static_cast<std::size_t>(left),
+                static_cast<std::size_t>(right - left));
+  }
+  xy_present(rgba_.get(), static_cast<int>(pixels.size() * sizeof(std::uint32_t)), left, top, right - left,
+             bottom - top);
   presented_generation_ = screen.generation();
   presented_any_ = true;
 }

@@ -51,9 +51,11 @@ class WebBackend final : public Backend {
   bool listening_ = false;
   bool presented_any_ = false;
   std::uint64_t presented_generation_ = 0;
-  // The canvas's ImageData, in the module's memory; left uninitialised, as
-  // every present writes all of it.
+  // The canvas's ImageData, in the module's memory, two pixels a word; the
+  // first present writes all of it.
   std::unique_ptr<std::uint64_t[]> rgba_;
+  // The palette indices now on the canvas, to find what a frame changes.
+  Screen::Pixels shown_{};
 };
 
 }  // namespace xyscope::web
