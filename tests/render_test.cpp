@@ -149,7 +149,8 @@ std::vector<std::uint8_t> ReadIndexedPng(const std::string& path, int& width, in
   std::vector<std::uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, indices.data(), 0, colormap.data())) return {};
   for (auto& i : indices) {
-    const std::uint32_t rgb = colormap[i * 3u] << 16 | colormap[i * 3u + 1] << 8 | colormap[i * 3u + 2];
+    const std::uint32_t rgb = std::uint32_t{colormap[i * 3u]} << 16 | std::uint32_t{colormap[i * 3u + 1]} << 8 |
+                              colormap[i * 3u + 2];
     const auto* found = std::find(std::begin(kExpectedColours), std::end(kExpectedColours), rgb);
     i = found == std::end(kExpectedColours) ? 255 : static_cast<std::uint8_t>(found - std::begin(kExpectedColours));
   }
