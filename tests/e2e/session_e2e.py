@@ -88,9 +88,10 @@ class NoTerminalTest(WithX):
     @classmethod
     def setUpClass(cls):
         cls.locales = tempfile.mkdtemp(prefix="xyscope-locales-")
-        made = subprocess.run(["localedef", "-c", "-i", "ru_RU", "-f", "KOI8-R",
-                               os.path.join(cls.locales, "ru_RU.KOI8-R")], capture_output=True, timeout=120)
-        cls.koi8 = made.returncode in (0, 1) and os.path.isdir(os.path.join(cls.locales, "ru_RU.KOI8-R"))
+        if shutil.which("localedef"):
+            subprocess.run(["localedef", "-c", "-i", "ru_RU", "-f", "KOI8-R", os.path.join(cls.locales, "ru_RU.KOI8-R")],
+                           capture_output=True, timeout=120)
+        cls.koi8 = os.path.isdir(os.path.join(cls.locales, "ru_RU.KOI8-R"))
 
     @classmethod
     def tearDownClass(cls):
