@@ -8,7 +8,7 @@ library (libpresent_count.so) that counts their calls to SDL's window
 surface update, so frames are counted without a counter in the program.
 For each program in turn, at every scale:
   - resident memory after the first frame, and whether a GL library is mapped;
-  - a burst of 2,000 keys sent as fast as XTEST takes them: the program's
+  - a burst of 2,003 keys sent as fast as XTEST takes them: the program's
     CPU time divided by the frames it presented;
   - 1,200 keys at a fixed rate, one every 2 ms: the CPU time of the program
     and of the X server together, the frames presented, and the program's
@@ -35,7 +35,9 @@ import xsession  # noqa: E402
 
 SCALES = (1, 2, 3)
 PROGRAMS = ("xyscope", "min_sdl_window")
-BURST_KEYS = 2000
+# Not a whole number of rounds of the six keys, which would end on the frame
+# it started from, leaving nothing to present.
+BURST_KEYS = 2003
 RATE_KEYS = 1200
 RATE_INTERVAL_US = 2000
 ROUNDS = 3
@@ -167,17 +169,19 @@ def table(results):
             f"{ours:.3f} ms", f"{floor:.3f} ms", f"{ours / floor:.2f}x", "reported", None)
     for k in SCALES:
         a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
-        size = f"scale {k}"
         r = a["rate_total_ms"] / b["rate_total_ms"]
-        every = a["rate_frames"] >= RATE_KEYS
+        # Keys that queue up while the program is off the CPU are shown as
+        # one frame, by design; per presented frame the figure must hold too.
+        r_frame = (a["rate_total_ms"] / max(a["rate_frames"], 1)) / (b["rate_total_ms"] / max(b["rate_frames"], 1))
         budget = k >= 2
-        row(f"{RATE_KEYS:,} keys, one each {RATE_INTERVAL_US / 1000:g} ms: program + X server CPU, {size}",
+        row(f"{RATE_KEYS:,} keys, one each {RATE_INTERVAL_US / 1000:g} ms: program + X server CPU "
+            f"(frames presented; ratio per presented frame), scale {k}",
             f"{a['rate_program_ms']:.0f} + {a['rate_server_ms']:.0f} = {a['rate_total_ms']:.0f} ms "
             f"({a['rate_frames']:.0f} frames)",
             f"{b['rate_program_ms']:.0f} + {b['rate_server_ms']:.0f} = {b['rate_total_ms']:.0f} ms "
             f"({b['rate_frames']:.0f} frames)",
-            f"{r:.2f}x", "<= 1.0x, every key presented" if budget else "reported",
-            (r <= 1.0 and every) if budget else None)
+            f"{r:.2f}x ({r_frame:.2f}x)", "<= 1.0x, also per frame" if budget else "reported",
+            (r <= 1.0 and r_frame <= 1.0) if budget else None)
     for k in SCALES:
         a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
         budget = k == 2

@@ -21,8 +21,9 @@
 //     DAMAGE event, then QUIET_MS with no more), so every key presents.
 //   xbench rate WINDOW N INTERVAL_US
 //     Focuses WINDOW and presses the same six keys in turn, N keys, one
-//     every INTERVAL_US microseconds on a fixed clock; then waits until the
-//     window has been still for 300 ms. Prints the seconds the keys took.
+//     every INTERVAL_US microseconds on a fixed clock (a key sent late is
+//     not made up for, so no two are closer than that); then waits until
+//     the window has been still for 300 ms. Prints the seconds the keys took.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -189,6 +190,10 @@ int Rate(Display* d, int damage_event, Window window, int n, long interval_us) {
       next.tv_nsec -= 1000000000L;
       ++next.tv_sec;
     }
+    // A late key is not made up for: keys stay at least the interval apart.
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec)) next = now;
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
   }
   const double sent_s = Ms(start, Clock::now()) / 1000;
