@@ -16,9 +16,12 @@ function(xyscope_web_page target page shell)
     endif()
     set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${node_path}")
   endif()
+  # A small runtime: no file system, the small allocator, only the Module
+  # fields a page passes in, no eval.
   target_link_options(${target} PRIVATE
     -sSINGLE_FILE=1 -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0
-    -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0)
+    -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sMALLOC=emmalloc
+    "-sINCOMING_MODULE_JS_API=[print,printErr,onAbort]" -sDYNAMIC_EXECUTION=0)
   add_custom_command(OUTPUT "${page}"
     COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DOUT=${page}"
             -P "${XYSCOPE_WEB_DIR}/inline.cmake"

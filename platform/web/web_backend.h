@@ -55,7 +55,7 @@ class WebBackend final : public Backend {
   // first present writes all of it.
   std::unique_ptr<std::uint64_t[]> rgba_;
   // The palette indices now on the canvas, to find what a frame changes.
-  Screen::Pixels shown_{};
+  Screen::Pixels shown_;  // written whole by the first present
 };
 
 }  // namespace xyscope::web
