@@ -169,7 +169,7 @@ row(`Idle, page tasks (timers, frames, callbacks) in ${IDLE_MS / 1000} s`, `${re
   `${results.floor_idle.page_work}`, "", "0", results.idle.page_work === 0);
 row(`Idle, all tasks on the main thread in ${IDLE_MS / 1000} s (Chromium's own)`, `${results.idle.tasks}`,
   `${results.floor_idle.tasks}`, "", "reported", null);
-row(`Idle, script time in ${IDLE_MS / 1000} s`, `${f1(results.idle.script_ms)} ms`, `${f1(results.floor_idle.script_ms)} ms`, "", "", null);
+row(`Idle, script time in ${IDLE_MS / 1000 + 2} s`, `${f1(results.idle.script_ms)} ms`, `${f1(results.floor_idle.script_ms)} ms`, "", "", null);
 
 console.log("The page in headless Chromium, xyscope.html beside min_canvas.html");
 console.log();
