@@ -7,6 +7,11 @@
 
 #include "tests/sdl_fixture.h"
 
+// When SDL tries the X11 driver it asks libdbus for the session bus, and
+// libdbus keeps a buffer of its own for the life of the process: not ours
+// to free, so the leak checker is told to let it be.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace xyscope::sdl::testing {
 namespace {
 

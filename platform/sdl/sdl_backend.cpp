@@ -16,6 +16,7 @@
 #include "platform/posix/signals.h"
 #include "platform/posix/std_fds.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/x11_guard.h"
 
 namespace xyscope::sdl {
 
@@ -104,12 +105,16 @@ std::string SdlBackend::OpenScreen() {
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   }
+  IgnoreLateWakeUpErrors();
   int started = 0;
   {
     const QuietStderr quiet;
     started = SDL_Init(SDL_INIT_VIDEO);
   }
   if (started != 0) {
+    const std::string error = SDL_GetError();
+    // Let SDL release what it took while trying.
+    SDL_Quit();
     std::string reason(kCannotOpen);
     if (asked) reason += "with SDL_VIDEODRIVER=" + Quoted(asked) + ", ";
     if (x11 && wayland) {
@@ -119,7 +124,7 @@ std::string SdlBackend::OpenScreen() {
     } else {
       reason += "no display can";
     }
-    return reason + " be reached (" + SDL_GetError() + ")";
+    return reason + " be reached (" + error + ")";
   }
   sdl_started_ = true;
   // Without a display SDL falls back to drivers that show nothing and take
@@ -163,6 +168,7 @@ std::string SdlBackend::OpenScreen() {
   SDL_StartTextInput();
   must_present_ = true;
   surface_lost_ = false;
+  cursor_hidden_ = false;  // a new SDL session shows the pointer
   writer_.Invalidate();
   return {};
 }

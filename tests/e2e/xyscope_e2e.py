@@ -391,7 +391,7 @@ class WindowTest(unittest.TestCase):
         subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "close", self.window], env=self.x.env(),
                        check=True, timeout=10)
         code, lines = prog.wait()
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 0, lines)
         self.assertEqual(lines, FAREWELL)
 
     def assert_break_by(self, send):
@@ -399,7 +399,7 @@ class WindowTest(unittest.TestCase):
         self.assert_window_shows(self.rendered(), "first frame")
         send(prog)
         code, lines = prog.wait()
-        self.assertEqual(code, 255)
+        self.assertEqual(code, 255, lines)
         self.assertEqual(lines, ["^C"])
 
     def test_ctrl_pause_is_ctrl_break(self):
