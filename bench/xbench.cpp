@@ -178,22 +178,29 @@ int Rate(Display* d, int damage_event, Window window, int n, long interval_us) {
   clock_gettime(CLOCK_MONOTONIC, &next);
   const auto start = Clock::now();
   XEvent e;
+  const auto later = [](timespec t, long us) {
+    t.tv_nsec += us * 1000;
+    while (t.tv_nsec >= 1000000000L) {
+      t.tv_nsec -= 1000000000L;
+      ++t.tv_sec;
+    }
+    return t;
+  };
   for (int i = 0; i < n; ++i) {
+    timespec sent;
+    clock_gettime(CLOCK_MONOTONIC, &sent);
     Tap(d, kControls[i % 6]);
     // Keep the event queue short; the frames are counted elsewhere.
     while (XPending(d)) {
       XNextEvent(d, &e);
       if (e.type == damage_event + XDamageNotify) XDamageSubtract(d, damage, None, None);
     }
-    next.tv_nsec += interval_us * 1000;
-    while (next.tv_nsec >= 1000000000L) {
-      next.tv_nsec -= 1000000000L;
-      ++next.tv_sec;
-    }
     // A late key is not made up for: keys stay at least the interval apart.
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec)) next = now;
+    next = later(next, interval_us);
+    const timespec earliest = later(sent, interval_us);
+    if (earliest.tv_sec > next.tv_sec || (earliest.tv_sec == next.tv_sec && earliest.tv_nsec > next.tv_nsec)) {
+      next = earliest;
+    }
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
   }
   const double sent_s = Ms(start, Clock::now()) / 1000;
