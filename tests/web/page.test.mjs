@@ -169,6 +169,23 @@ check("a burst of 2,000 keys sent without delay ends on the exact final frame", 
   await page.close();
 });
 
+check("keys that arrive together are all handled, and only the last frame is presented", async () => {
+  const page = await openPage(session.browser, pagePath);
+  const keys = [...Array(30).fill("Home"), ...Array(7).fill("ArrowLeft"), ...Array(5).fill("ArrowDown")];
+  const before = await page.evaluate(() => window.__probe.presents.length);
+  // Dispatched in one task, so that all of them wait in the queue before
+  // the program reads the first.
+  await page.evaluate((codes) => {
+    const canvas = document.getElementById("screen");
+    for (const code of codes) canvas.dispatchEvent(new KeyboardEvent("keydown", { code, key: code, bubbles: true }));
+  }, keys);
+  await waitForFrame(page);
+  await new Promise((r) => setTimeout(r, 200));
+  assert.equal(await page.evaluate(() => window.__probe.presents.length), before + 1, "one frame for the whole queue");
+  assertSameFrame(await canvasPixels(page), expectedFrame(keys), "after the queue");
+  await page.close();
+});
+
 check("Esc shows both farewell lines and code 0, and restart gives the default frame", async () => {
   const page = await openPage(session.browser, pagePath);
   await sendKeys(page, ["Home", "ArrowLeft"]);
