@@ -71,33 +71,41 @@ template <int K>
 // One source row of n pixels (a multiple of 8) at whole scale K into a
 // 32-bit surface row. With kSkipShown the surface already shows `shown`,
 // and sixteen pixels equal to it are left alone: two loads and compares
-// decide that, less than writing them again.
+// decide that, less than writing them again. Groups that differ are copied
+// into `shown` on the way, so it keeps up with the surface.
 template <int K, bool kSkipShown>
-void ExpandRow(const std::uint8_t* src, const std::uint8_t* shown, int n, const std::uint32_t* table,
+void ExpandRow(const std::uint8_t* src, std::uint8_t* shown, int n, const std::uint32_t* table,
                std::uint32_t* out) {
   auto load = [](const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
   };
-  int i = 0;
-  for (; i + 16 <= n; i += 16, src += 16, out += 16 * K) {
-    const std::uint64_t w0 = load(src), w1 = load(src + 8);
+  // Eight pixels starting at i, when they differ from what is shown.
+  auto group = [&](int i) {
+    const std::uint64_t word = load(src + i);
     if constexpr (kSkipShown) {
-      const std::uint64_t d0 = w0 ^ load(shown + i), d1 = w1 ^ load(shown + i + 8);
-      if ((d0 | d1) == 0) continue;
-      if (d0 != 0) ExpandGroup<K>(w0, src, table, out);
-      if (d1 != 0) ExpandGroup<K>(w1, src + 8, table, out + 8 * K);
-    } else {
-      ExpandGroup<K>(w0, src, table, out);
-      ExpandGroup<K>(w1, src + 8, table, out + 8 * K);
+      if (word == load(shown + i)) return;
+      std::memcpy(shown + i, src + i, 8);
+    }
+    ExpandGroup<K>(word, src + i, table, out + i * K);
+  };
+  int i = 0;
+  if constexpr (kSkipShown) {
+    // Thirty-two pixels per test: the usual group is unchanged black.
+    for (; i + 32 <= n; i += 32) {
+      const std::uint64_t d = (load(src + i) ^ load(shown + i)) | (load(src + i + 8) ^ load(shown + i + 8)) |
+                              (load(src + i + 16) ^ load(shown + i + 16)) |
+                              (load(src + i + 24) ^ load(shown + i + 24));
+      if (d == 0) continue;
+      for (int j = 0; j < 32; j += 8) group(i + j);
     }
   }
-  if (i < n && (!kSkipShown || load(src) != load(shown + i))) ExpandGroup<K>(load(src), src, table, out);
+  for (; i < n; i += 8) group(i);
 }
 
 template <int K>
-void ExpandRowAt(const std::uint8_t* src, const std::uint8_t* shown, int n, const std::uint32_t* table,
+void ExpandRowAt(const std::uint8_t* src, std::uint8_t* shown, int n, const std::uint32_t* table,
                  std::uint32_t* out) {
   if (shown) {
     ExpandRow<K, true>(src, shown, n, table, out);
@@ -275,7 +283,7 @@ void SurfaceWriter::WriteScaled(const std::uint8_t* frame, const SDL_Rect& s, SD
     std::uint8_t* first = base + (dest_.y + sy * k) * pitch + (dest_.x + s.x * k) * 4;
     auto* out = reinterpret_cast<std::uint32_t*>(first);
     const std::uint8_t* src = frame + sy * kW + s.x;
-    const std::uint8_t* shown = full_ ? nullptr : last_.data() + sy * kW + s.x;
+    std::uint8_t* shown = full_ ? nullptr : last_.data() + sy * kW + s.x;
     switch (k) {
       case 1:
         ExpandRowAt<1>(src, shown, s.w, mapped_, out);
@@ -340,11 +348,15 @@ bool SurfaceWriter::Write(const std::uint8_t* frame, SDL_Surface* surface) {
       WriteGeneric(frame, s, surface);
     }
     if (!full_) rects_.push_back(ToSurface(s));
-    for (int y = s.y; y < s.y + s.h; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y * kW + s.x);
-      std::memcpy(last_.data() + at, frame + at, static_cast<std::size_t>(s.w));
+    // The whole-scale path keeps last_ up to date as it goes.
+    if (scale_ == 0 && !full_) {
+      for (int y = s.y; y < s.y + s.h; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y * kW + s.x);
+        std::memcpy(last_.data() + at, frame + at, static_cast<std::size_t>(s.w));
+      }
     }
   }
+  if (full_) std::memcpy(last_.data(), frame, last_.size());
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (full_) rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
   valid_ = true;
