@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and
 # end-to-end tests and the page's tests in headless Chromium, then the unit
-# tests again under ASan and UBSan, a minute of fuzzing per libFuzzer target,
-# then the Debian package (lintian; in CI also installed, run and removed).
+# tests again under ASan and UBSan, built with g++ and with clang, a minute
+# of fuzzing per libFuzzer target, then the Debian package (lintian; in CI
+# also installed, run and removed).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind locales \
-  appstream desktop-file-utils groff-base man-db
+  appstream desktop-file-utils groff-base man-db clang libclang-rt-dev
 xyscope_web_tools
 bash "$XYSCOPE_ROOT/scripts/web.sh" >/dev/null
 xyscope_build "$XYSCOPE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=ON
 (cd "$XYSCOPE_BUILD" && ctest --output-on-failure -j "$(nproc)")
 xyscope_build "$XYSCOPE_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF
 (cd "$XYSCOPE_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" -L unit)
+# The same under clang, whose warnings and sanitizers catch other things.
+CXX=clang++ xyscope_build "$XYSCOPE_ROOT/build-sanitize-clang" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON \
+  -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF
+(cd "$XYSCOPE_ROOT/build-sanitize-clang" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" -L unit)
 # The command line, the text conversion and the key table under libFuzzer.
 bash "$XYSCOPE_ROOT/scripts/fuzz.sh" 60
 bash "$XYSCOPE_ROOT/scripts/package.sh" --check

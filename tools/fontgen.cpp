@@ -34,7 +34,7 @@ int main() {
   unsigned glyph = 0;
   bool in_sequence = false;
   for (std::size_t i = table; i + 1 < data.size() && glyph < count; i += 2) {
-    const unsigned u = data[i] | (data[i + 1] << 8);
+    const unsigned u = data[i] | static_cast<unsigned>(data[i + 1]) << 8;
     if (u == 0xFFFF) {
       ++glyph;
       in_sequence = false;
