@@ -13,6 +13,7 @@
 
 #include "platform/desktop.h"
 #include "platform/graphics.h"
+#include "platform/pc_keys.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/std_fds.h"
 #include "platform/sdl/keymap.h"
@@ -203,7 +204,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       // Closing the window reads as Esc.
-      queue_.push_back(KeyPress::Char(27));
+      queue_.Push(KeyPress::Char(pc::kEscape));
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -233,18 +234,13 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
         break;
       }
       const auto key = TranslateKeyDown(ks.scancode, ks.sym, ks.mod);
-      if (!key) break;
-      if (key->kind == KeyPress::Kind::Break) {
-        break_pending_ = true;
-      } else {
-        queue_.push_back(*key);
-      }
+      if (key) queue_.Push(*key);
       break;
     }
     case SDL_TEXTINPUT:
       text_keys_.clear();
       TranslateText(event.text.text, text_keys_);
-      queue_.insert(queue_.end(), text_keys_.begin(), text_keys_.end());
+      for (const KeyPress& key : text_keys_) queue_.Push(key);
       break;
     default:
       break;
@@ -255,16 +251,7 @@ KeyPress SdlBackend::NextKey(const Screen& screen) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   for (;;) {
-    // Ctrl+Break jumps the queue, as the BIOS acts on it at once.
-    if (break_pending_) {
-      break_pending_ = false;
-      return KeyPress::CtrlBreak();
-    }
-    if (!queue_.empty()) {
-      const KeyPress key = queue_.front();
-      queue_.pop_front();
-      return key;
-    }
+    if (const auto key = queue_.Pop()) return *key;
     if (window_ && !surface_lost_ && (must_present_ || presented_generation_ != screen.generation())) {
       Present(screen);
     }
@@ -304,7 +291,7 @@ void SdlBackend::LoseSurface(std::string_view what) {
 }
 
 void SdlBackend::DiscardKeys() {
-  queue_.clear();
+  queue_.Clear();
   if (sdl_started_) SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 

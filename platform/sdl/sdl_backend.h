@@ -4,11 +4,11 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/key_queue.h"
 #include "platform/posix/tty_console.h"
 #include "platform/sdl/surface_writer.h"
 
@@ -70,9 +70,8 @@ class SdlBackend final : public Backend {
   TtyConsole console_;
   bool sdl_started_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
-  std::deque<KeyPress> queue_;
+  KeyQueue queue_;
   std::vector<KeyPress> text_keys_;
-  bool break_pending_ = false;
   // Set by expose, resize and full screen: the window needs the frame again.
   bool must_present_ = true;
   // No surface could be had; nothing is presented until the size changes.

@@ -87,27 +87,14 @@ void WebBackend::CloseScreen() { xy_close(); }
 bool WebBackend::OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta) {
   const Translation t = TranslateKeyDown({.code = code, .key = key, .ctrl = ctrl, .alt = alt, .meta = meta});
   if (!t.press) return t.prevent_default;
-  if (t.press->kind == KeyPress::Kind::Break) {
-    break_pending_ = true;
-  } else {
-    queue_.push_back(*t.press);
-  }
+  queue_.Push(*t.press);
   xy_wake();
   return t.prevent_default;
 }
 
 KeyPress WebBackend::NextKey(const Screen& screen) {
   for (;;) {
-    // Ctrl+Break jumps the queue, as the BIOS acts on it at once.
-    if (break_pending_) {
-      break_pending_ = false;
-      return KeyPress::CtrlBreak();
-    }
-    if (!queue_.empty()) {
-      const KeyPress key = queue_.front();
-      queue_.pop_front();
-      return key;
-    }
+    if (const auto key = queue_.Pop()) return *key;
     if (!presented_any_ || presented_generation_ != screen.generation()) Present(screen);
     xy_wait_key();
   }
@@ -166,7 +153,7 @@ void WebBackend::Present(const Screen& screen) {
   presented_any_ = true;
 }
 
-void WebBackend::DiscardKeys() { queue_.clear(); }
+void WebBackend::DiscardKeys() { queue_.Clear(); }
 
 void WebBackend::WriteConsoleLine(std::string_view cp866) { xy_line(cp866::ToUtf8(cp866).c_str()); }
 
@@ -174,7 +161,7 @@ void WebBackend::WriteDiagnostic(std::string_view utf8) { xy_diagnostic(std::str
 
 void WebBackend::Exit(int code) {
   StopKeys();
-  queue_.clear();
+  queue_ = KeyQueue();
   xy_ended(code);
   for (;;) xy_sleep_forever();
 }

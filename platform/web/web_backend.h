@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/key_queue.h"
 
 namespace xyscope::web {
 
@@ -46,8 +46,7 @@ class WebBackend final : public Backend {
   void Present(const Screen& screen);
   void StopKeys();
 
-  std::deque<KeyPress> queue_;
-  bool break_pending_ = false;
+  KeyQueue queue_;
   bool listening_ = false;
   bool presented_any_ = false;
   std::uint64_t presented_generation_ = 0;
