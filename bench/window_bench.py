@@ -14,7 +14,8 @@ For each program in turn, at every scale:
     and of the X server together, the frames presented, and the program's
     CPU per frame (of 3 rounds, the programs taking turns, the one whose
     total is the median);
-  - key-to-frame latency over 200 keys (xbench latency).
+  - key-to-frame latency over 200 keys (xbench latency), taken in the same
+    3 rounds, a third in each.
 At scale 2 also: start-up to first frame and Esc to exit (xbench startup,
 median of 10), and CPU ticks in 10 s of idle.
 
@@ -41,6 +42,7 @@ BURST_KEYS = 2003
 RATE_KEYS = 1200
 RATE_INTERVAL_US = 2000
 ROUNDS = 3
+LATENCY_KEYS = 200
 
 
 class Running:
@@ -99,9 +101,16 @@ def fixed_rate(build, xvfb, prog):
             "rate_frames": prog.presents() - before[2]}
 
 
+def percentile(samples, q):
+    """The sample below which a fraction q of them lie (the 99th of 200 is the second largest)."""
+    ordered = sorted(samples)
+    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
+
+
 def measure_scale(build, k, tmp):
     results = {name: {} for name in PROGRAMS}
     rounds = {name: [] for name in PROGRAMS}
+    latency = {name: [] for name in PROGRAMS}
     with xsession.Xvfb(k) as xvfb:
         for r in range(ROUNDS):
             for name in PROGRAMS:
@@ -111,13 +120,15 @@ def measure_scale(build, k, tmp):
                         results[name]["rss_kb"] = xsession.rss_kb(prog.proc.pid)
                         results[name]["gl"] = xsession.gl_loaded(prog.proc.pid)
                         results[name].update(burst(build, xvfb, prog))
-                        median, p99 = map(float, xsession.xbench(build, xvfb.env, "latency", prog.window, 200))
-                        results[name]["latency_median_ms"], results[name]["latency_p99_ms"] = median, p99
                         if k == 2:
                             before = xsession.cpu_ticks(prog.proc.pid)
                             time.sleep(10)
                             results[name]["idle_ticks"] = xsession.cpu_ticks(prog.proc.pid) - before
                     rounds[name].append(fixed_rate(build, xvfb, prog))
+                    # The latency samples too are taken in turns, so a busy
+                    # spell of the machine falls on both programs alike.
+                    share = LATENCY_KEYS // ROUNDS + (1 if r < LATENCY_KEYS % ROUNDS else 0)
+                    latency[name] += map(float, xsession.xbench(build, xvfb.env, "latency", prog.window, share))
                 finally:
                     prog.stop()
         for name in PROGRAMS:
@@ -125,6 +136,8 @@ def measure_scale(build, k, tmp):
             ordered = sorted(rounds[name], key=lambda r: r["rate_total_ms"])
             results[name].update(ordered[len(ordered) // 2])
             results[name]["rate_rounds"] = rounds[name]
+            results[name]["latency_median_ms"] = percentile(latency[name], 0.5)
+            results[name]["latency_p99_ms"] = percentile(latency[name], 0.99)
         if k == 2:
             startup(build, xvfb, results)
     return results

@@ -14,7 +14,7 @@
 //     time from sending the key to the last change of the window's content
 //     that belongs to the frame it brings (DAMAGE events of each drawing
 //     request, until 2 ms pass without one) is one sample. Prints the
-//     median and the 99th percentile in milliseconds.
+//     samples in milliseconds, one a line.
 //   xbench paced WINDOW N QUIET_MS
 //     Focuses WINDOW and presses Home, End, Left, Right, Up, Down in turn, N
 //     keys, each only after the window has shown the last one's frame (a
@@ -36,7 +36,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -280,11 +279,7 @@ int Latency(Display* d, int damage_event, Window window, int n) {
     }
     samples.push_back(Ms(sent, last));
   }
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) {
-    return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * static_cast<double>(samples.size())))];
-  };
-  std::printf("%.3f %.3f\n", at(0.5), at(0.99));
+  for (const double ms : samples) std::printf("%.3f\n", ms);
   return 0;
 }
 
