@@ -13,6 +13,7 @@ struct ScreenAccess {
   static Screen::Pixels& pixels(Screen& s) { return s.pixels_; }
   static bool& open(Screen& s) { return s.open_; }
   static void touch(Screen& s) { ++s.generation_; }
+  static Box& ink(Screen& s) { return s.ink_; }
 };
 
 namespace {
@@ -69,6 +70,7 @@ void ClearDevice() {
   Guard();
   auto& px = ScreenAccess::pixels(g_screen);
   std::fill(px.begin(), px.end(), kBlack);
+  ScreenAccess::ink(g_screen) = Box{kScreenWidth, kScreenHeight, 0, 0};
   ScreenAccess::touch(g_screen);
   if (g_observer) g_observer->OnClear();
 }
@@ -79,9 +81,12 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   if (y < 0 || y + 8 > kScreenHeight) return;
   auto& px = ScreenAccess::pixels(g_screen);
   int left = x;
+  Box drawn{kScreenWidth, y, 0, y + 8};  // the cells drawn, whether or not their glyphs have ink
   for (char c : text) {
     if (left >= kScreenWidth) break;
     if (left >= 0 && left + 8 <= kScreenWidth) {
+      drawn.left = std::min(drawn.left, left);
+      drawn.right = left + 8;
       const Glyph& glyph = kFont8x8[static_cast<std::uint8_t>(c)];
       std::uint8_t* row_start = &px[static_cast<std::size_t>(y * kScreenWidth + left)];
       for (std::uint8_t bits : glyph) {
@@ -93,6 +98,13 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     }
     left += 8;
   }
+  if (g_colour != kBlack && !drawn.empty()) {
+    Box& ink = ScreenAccess::ink(g_screen);
+    ink.left = std::min(ink.left, drawn.left);
+    ink.top = std::min(ink.top, drawn.top);
+    ink.right = std::max(ink.right, drawn.right);
+    ink.bottom = std::max(ink.bottom, drawn.bottom);
+  }
   ScreenAccess::touch(g_screen);
 }
 
@@ -100,8 +112,15 @@ void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   Guard();
   if (g_observer) g_observer->OnPixel(x, y, colour);
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  ScreenAccess::pixels(g_screen)[static_cast<std::size_t>(y * kScreenWidth + x)] =
-      static_cast<std::uint8_t>(colour & 0x0F);
+  const auto index = static_cast<std::uint8_t>(colour & 0x0F);
+  ScreenAccess::pixels(g_screen)[static_cast<std::size_t>(y * kScreenWidth + x)] = index;
+  if (index != kBlack) {
+    Box& ink = ScreenAccess::ink(g_screen);
+    ink.left = std::min<int>(ink.left, x);
+    ink.top = std::min<int>(ink.top, y);
+    ink.right = std::max(ink.right, x + 1);
+    ink.bottom = std::max(ink.bottom, y + 1);
+  }
   ScreenAccess::touch(g_screen);
 }
 

@@ -30,6 +30,24 @@ inline constexpr std::uint8_t kBlack = 0;
 inline constexpr std::uint8_t kLightGreen = 10;
 inline constexpr std::uint8_t kWhite = 15;
 
+// A rectangle of screen pixels, right and bottom exclusive.
+struct Box {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  constexpr bool empty() const { return right <= left || bottom <= top; }
+  friend bool operator==(const Box&, const Box&) = default;
+};
+
+// The smallest box holding both; an empty box adds nothing.
+constexpr Box Union(const Box& a, const Box& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return Box{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+             a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 // The screen contents and state the backends read.
 class Screen {
  public:
@@ -41,10 +59,16 @@ class Screen {
   // Changes whenever a pixel may have changed, so a backend can skip
   // presenting a frame it already showed.
   std::uint64_t generation() const { return generation_; }
+  // Holds every pixel drawn in a colour other than black since the last
+  // ClearDevice: outside it the screen is black. Two frames can differ only
+  // inside the union of their boxes, so a backend looks for changes there.
+  Box ink() const { return ink_.empty() ? Box{} : ink_; }
 
  private:
   friend struct ScreenAccess;
   Pixels pixels_{};
+  // Kept inside out while empty, so that growing it is four min/max steps.
+  Box ink_{kScreenWidth, kScreenHeight, 0, 0};
   bool open_ = false;
   std::uint64_t generation_ = 0;
 };

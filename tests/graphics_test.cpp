@@ -103,6 +103,31 @@ TEST_F(Graphics, ACellIsDrawnWhenItsLastColumnAndRowAreOnTheScreen) {
   }
 }
 
+TEST_F(Graphics, TheInkBoxHoldsWhatWasDrawnInColourSinceTheLastClear) {
+  OpenScreen();
+  EXPECT_TRUE(CurrentScreen().ink().empty()) << "a new screen is all black";
+  struct Step {
+    const char* what;
+    std::function<void()> draw;
+    Box ink;
+  };
+  const Step steps[] = {
+      {"a dot", [] { PutPixel(5, 7, kLightGreen); }, {5, 7, 6, 8}},
+      {"a dot off the screen", [] { PutPixel(-1, 3, kLightGreen); }, {5, 7, 6, 8}},
+      {"a black dot", [] { PutPixel(600, 400, kBlack); }, {5, 7, 6, 8}},
+      {"a colour that is black in its low bits", [] { PutPixel(600, 400, 16); }, {5, 7, 6, 8}},
+      {"a dot further out", [] { PutPixel(639, 479, 1); }, {5, 7, 640, 480}},
+      {"a clear", [] { ClearDevice(); }, {}},
+      {"text: the cells drawn", [] { OutTextXY(16, 300, "AB"); }, {16, 300, 32, 308}},
+      {"text whose cells do not fit", [] { OutTextXY(636, 100, "AB"); }, {16, 300, 32, 308}},
+      {"text cut at the right edge", [] { OutTextXY(620, 0, "ABCD"); }, {16, 0, 636, 308}},
+  };
+  for (const Step& step : steps) {
+    step.draw();
+    EXPECT_EQ(CurrentScreen().ink(), step.ink) << step.what;
+  }
+}
+
 TEST(Palette, IsTheStandardSixteenColours) {
   // Written out as a person reads them off a colour chart, not taken from
   // the program.

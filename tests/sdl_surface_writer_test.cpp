@@ -15,6 +15,18 @@ Frame Blank() { return Frame(static_cast<std::size_t>(kScreenWidth * kScreenHeig
 
 void Set(Frame& f, int x, int y, std::uint8_t colour) { f[static_cast<std::size_t>(y * kScreenWidth + x)] = colour; }
 
+// The box around a frame's non-black pixels, worked out from the pixels.
+Box InkOf(const Frame& f) {
+  Box ink{kScreenWidth, kScreenHeight, 0, 0};
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (f[static_cast<std::size_t>(y * kScreenWidth + x)] == 0) continue;
+      ink = Box{std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    }
+  }
+  return ink.empty() ? Box{} : ink;
+}
+
 bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 // The promises of ChangedRects for any pair of frames.
@@ -79,7 +91,25 @@ TEST(ChangedRects, ManyScatteredChangesAreJoinedIntoAtMostEightRectangles) {
     std::vector<SDL_Rect> rects;
     ChangedRects(now.data(), before.data(), rects);
     ExpectRectsCover(now, before, rects);
+    // Told where the ink of both lies, the search finds the same.
+    std::vector<SDL_Rect> within;
+    ChangedRects(now.data(), before.data(), within, Union(InkOf(now), InkOf(before)));
+    ASSERT_EQ(within.size(), rects.size()) << "round " << round;
+    for (std::size_t i = 0; i < rects.size(); ++i) EXPECT_TRUE(SDL_RectEquals(&within[i], &rects[i])) << round;
   }
+}
+
+TEST(ChangedRects, LookOnlyWhereTheyAreTold) {
+  Frame before = Blank(), now = Blank();
+  Set(now, 100, 20, kLightGreen);
+  Set(now, 500, 400, kLightGreen);
+  std::vector<SDL_Rect> rects;
+  ChangedRects(now.data(), before.data(), rects, Box{90, 10, 110, 30});
+  ASSERT_EQ(rects.size(), 1u) << "the change outside the box is not looked for";
+  EXPECT_EQ(rects[0].x, 96);
+  EXPECT_EQ(rects[0].y, 20);
+  ChangedRects(now.data(), before.data(), rects, Box{});
+  EXPECT_TRUE(rects.empty()) << "two blank frames have no ink to compare";
 }
 
 class WriterTest : public DummyWindowTest {
@@ -89,7 +119,10 @@ class WriterTest : public DummyWindowTest {
     SignalSettings = s;
     DrawFrame();
     const auto& px = CurrentScreen().pixels();
-    return Frame(px.begin(), px.end());
+    Frame frame(px.begin(), px.end());
+    const Box ink = CurrentScreen().ink();
+    EXPECT_EQ(Union(ink, InkOf(frame)), ink) << "every dot and glyph lies in the screen's ink box";
+    return frame;
   }
 };
 
@@ -168,7 +201,7 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
     std::vector<std::uint8_t> previous(bytes);
     for (std::size_t f = 0; f < frames.size(); ++f) {
       std::memcpy(previous.data(), surface->pixels, bytes);
-      ASSERT_TRUE(writer.Write(frames[f].data(), surface.get())) << SDL_GetError();
+      ASSERT_TRUE(writer.Write(frames[f].data(), InkOf(frames[f]), surface.get())) << SDL_GetError();
       EXPECT_EQ(writer.full(), f == 0) << Describe(t) << ", frame " << f;
       const SurfacePtr expected = ExpectedSurface(frames[f].data(), t.w, t.h, t.format);
       ASSERT_EQ(SurfaceDifference(surface.get(), expected.get()), "") << Describe(t) << ", frame " << f;
@@ -188,7 +221,7 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
       }
     }
     // A frame equal to the last one writes nothing.
-    ASSERT_TRUE(writer.Write(frames.back().data(), surface.get()));
+    ASSERT_TRUE(writer.Write(frames.back().data(), InkOf(frames.back()), surface.get()));
     EXPECT_TRUE(writer.rects().empty()) << Describe(t);
   }
 }
@@ -198,14 +231,14 @@ TEST_F(WriterTest, ANewSurfaceOrAnInvalidatedOneIsWrittenWhole) {
   SurfacePtr a(SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface);
   SurfacePtr b(SDL_CreateRGBSurfaceWithFormat(0, 1000, 700, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface);
   SurfaceWriter writer;
-  ASSERT_TRUE(writer.Write(ring.data(), a.get()));
+  ASSERT_TRUE(writer.Write(ring.data(), InkOf(ring), a.get()));
   EXPECT_TRUE(writer.full());
-  ASSERT_TRUE(writer.Write(ring.data(), b.get()));
+  ASSERT_TRUE(writer.Write(ring.data(), InkOf(ring), b.get()));
   EXPECT_TRUE(writer.full()) << "another surface";
   // Something else paints the surface; the writer is told.
   SDL_FillRect(b.get(), nullptr, SDL_MapRGB(b->format, 0xFF, 0, 0));
   writer.Invalidate();
-  ASSERT_TRUE(writer.Write(ring.data(), b.get()));
+  ASSERT_TRUE(writer.Write(ring.data(), InkOf(ring), b.get()));
   EXPECT_TRUE(writer.full());
   ASSERT_EQ(writer.rects().size(), 1u);
   EXPECT_EQ(writer.rects()[0].w, 1000);

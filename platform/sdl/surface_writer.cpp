@@ -30,19 +30,20 @@ constexpr int kJoinGap = 4;
 constexpr bool kLittle = std::endian::native == std::endian::little;
 
 // The first eight-column group where two rows differ, and the end of the
-// last one, in columns; the rows are known to differ.
-int FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
-  for (int i = 0; i < kW; i += 8) {
+// last one, in columns; the rows are known to differ there.
+// Both look only at columns [from, to), whole groups of eight.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
+  for (int i = from; i < to; i += 8) {
     if (std::memcmp(a + i, b + i, 8) != 0) return i;
   }
-  return kW;
+  return to;
 }
 
-int EndOfDifference(const std::uint8_t* a, const std::uint8_t* b) {
-  for (int i = kW - 8; i >= 0; i -= 8) {
+int EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
+  for (int i = to - 8; i >= from; i -= 8) {
     if (std::memcmp(a + i, b + i, 8) != 0) return i + 8;
   }
-  return 0;
+  return from;
 }
 
 bool Differs(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
@@ -148,11 +149,26 @@ void StorePixel(std::uint8_t* p, std::uint32_t v, int bpp) {
 
 }  // namespace
 
-void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vector<SDL_Rect>& out) {
+void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vector<SDL_Rect>& out,
+                  const Box& within) {
   out.clear();
+  // Only the columns and rows where either frame has ink can differ.
+  const int x0 = std::max(0, within.left) & ~7;
+  const int x1 = std::min(kW, (within.right + 7) & ~7);
+  const int y0 = std::max(0, within.top);
+  const int y1 = std::min(kH, within.bottom);
+  if (x1 <= x0 || y1 <= y0) return;
+  const auto span = static_cast<std::size_t>(x1 - x0);
+  const auto rows_equal = [&](const std::uint8_t* a, const std::uint8_t* b, int rows) {
+    if (x0 == 0 && x1 == kW) return std::memcmp(a, b, static_cast<std::size_t>(rows * kW)) == 0;
+    for (int i = 0; i < rows; ++i) {
+      if (std::memcmp(a + i * kW + x0, b + i * kW + x0, span) != 0) return false;
+    }
+    return true;
+  };
   bool open = false;
   int top = 0, bottom = 0, left = 0, right = 0;  // the open run of changed rows
-  for (int y = 0; y < kH;) {
+  for (int y = y0; y < y1;) {
     if (open && y - bottom > kJoinGap) {
       out.push_back(SDL_Rect{left, top, right - left, bottom - top});
       open = false;
@@ -162,12 +178,12 @@ void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vect
     if (!open) {
       // Away from any change, eight rows at a time: memcmp is by far the
       // cheapest way to learn that nothing changed.
-      const int rows = std::min(8, kH - y);
-      if (std::memcmp(a, b, static_cast<std::size_t>(rows * kW)) == 0) {
+      const int rows = std::min(8, y1 - y);
+      if (rows_equal(a, b, rows)) {
         y += rows;
         continue;
       }
-      while (std::memcmp(a, b, kW) == 0) {
+      while (rows_equal(a, b, 1)) {
         ++y;
         a += kW;
         b += kW;
@@ -175,15 +191,15 @@ void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vect
       open = true;
       top = y;
       bottom = y + 1;
-      left = FirstDifference(a, b);
-      right = EndOfDifference(a, b);
+      left = FirstDifference(a, b, x0, x1);
+      right = EndOfDifference(a, b, x0, x1);
       ++y;
       continue;
     }
     // Near the open run only a change outside its columns needs finding
     // exactly; inside them, whether there is one is enough.
-    const int l = Differs(a, b, 0, left) ? FirstDifference(a, b) : left;
-    const int r = Differs(a, b, right, kW) ? EndOfDifference(a, b) : right;
+    const int l = Differs(a, b, x0, left) ? FirstDifference(a, b, x0, x1) : left;
+    const int r = Differs(a, b, right, x1) ? EndOfDifference(a, b, x0, x1) : right;
     if (l != left || r != right || Differs(a, b, left, right)) {
       bottom = y + 1;
       left = l;
@@ -326,7 +342,7 @@ void SurfaceWriter::WriteGeneric(const std::uint8_t* frame, const SDL_Rect& s, S
   }
 }
 
-bool SurfaceWriter::Write(const std::uint8_t* frame, SDL_Surface* surface) {
+bool SurfaceWriter::Write(const std::uint8_t* frame, const Box& ink, SDL_Surface* surface) {
   rects_.clear();
   full_ = !valid_ || surface != surface_ || surface->w != w_ || surface->h != h_ ||
           surface->format->format != format_;
@@ -334,7 +350,8 @@ bool SurfaceWriter::Write(const std::uint8_t* frame, SDL_Surface* surface) {
     if (!Prepare(surface)) return false;
     source_.assign(1, SDL_Rect{0, 0, kW, kH});
   } else {
-    ChangedRects(frame, last_.data(), source_);
+    ChangedRects(frame, last_.data(), source_, Union(ink, last_ink_));
+    last_ink_ = ink;
     if (source_.empty()) return true;
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
@@ -356,7 +373,10 @@ bool SurfaceWriter::Write(const std::uint8_t* frame, SDL_Surface* surface) {
       }
     }
   }
-  if (full_) std::memcpy(last_.data(), frame, last_.size());
+  if (full_) {
+    std::memcpy(last_.data(), frame, last_.size());
+    last_ink_ = ink;
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (full_) rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
   valid_ = true;

@@ -15,11 +15,15 @@ namespace xyscope::sdl {
 
 // The changed parts of a frame: for each run of changed rows (runs a few
 // rows apart are joined) one rectangle spanning the changed columns of those
-// rows, widened to whole groups of eight columns. At most kMaxChangedRects; rectangles never overlap. Empty when the
-// frames are equal. Both frames are kScreenWidth x kScreenHeight indices;
-// the rectangles, in frame pixels, replace the contents of out.
+// rows, widened to whole groups of eight columns. At most kMaxChangedRects;
+// rectangles never overlap. Empty when the frames are equal. Both frames are
+// kScreenWidth x kScreenHeight indices; the rectangles, in frame pixels,
+// replace the contents of out. Only pixels inside `within` are compared: the
+// caller knows the frames are equal outside it (both black, outside the
+// union of their ink boxes).
 inline constexpr int kMaxChangedRects = 8;
-void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vector<SDL_Rect>& out);
+void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vector<SDL_Rect>& out,
+                  const Box& within = Box{0, 0, kScreenWidth, kScreenHeight});
 
 // Where the frame goes in a w x h surface: at the largest whole scale that
 // fits, else the largest rectangle of the frame's aspect; centred, the rest
@@ -31,14 +35,14 @@ class SurfaceWriter {
   // The next Write is a full one, whatever the surface.
   void Invalidate() { valid_ = false; }
 
-  // Writes frame (kScreenWidth x kScreenHeight palette indices) into
-  // surface, locking it when it must be locked. On a surface other than the
+  // Writes frame (kScreenWidth x kScreenHeight palette indices, black
+  // outside the box `ink`) into surface, locking it when it must be locked. On a surface other than the
   // last one, of another size, or after Invalidate, writes all of it, bars
   // included, and full() becomes true; otherwise writes only what changed
   // since the last write. rects() then holds the surface rectangles written
   // (none when nothing changed). Returns false, with SDL_GetError() set,
   // when SDL refused the surface; the next write is then a full one.
-  bool Write(const std::uint8_t* frame, SDL_Surface* surface);
+  bool Write(const std::uint8_t* frame, const Box& ink, SDL_Surface* surface);
 
   bool full() const { return full_; }
   const std::vector<SDL_Rect>& rects() const { return rects_; }
@@ -64,6 +68,7 @@ class SurfaceWriter {
   std::vector<SDL_Rect> source_;
   std::vector<SDL_Rect> rects_;
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> last_{};
+  Box last_ink_{};
 };
 
 }  // namespace xyscope::sdl
