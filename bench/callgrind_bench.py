@@ -49,10 +49,10 @@ class Profile:
         self.call_cost = defaultdict(int)
         names = {}
 
-        def name(spec):
-            m = re.match(r"\((\d+)\)(?:\s(.*))?", spec)
+        def name(field):
+            m = re.match(r"\((\d+)\)(?:\s(.*))?", field)
             if not m:
-                return spec
+                return field
             if m.group(2) is not None:
                 names[m.group(1)] = m.group(2)
             return names[m.group(1)]
