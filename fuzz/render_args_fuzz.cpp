@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/quoted.h"
 #include "tools/render_args.h"
 
 namespace {
@@ -33,6 +34,7 @@ void CheckPrintable(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace xyscope;
   using namespace xyscope::render;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> args;

@@ -14,6 +14,7 @@
 
 #include "tests/test_support.h"
 #include "tools/png_writer.h"
+#include "platform/quoted.h"
 #include "tools/render_args.h"
 
 namespace xyscope::render {

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/pc_keys.h"
+#include "platform/quoted.h"
 #include "platform/posix/std_fds.h"
 #include "platform/posix/tty_console.h"
 #include "src/oscilloscope.h"
@@ -66,10 +67,10 @@ int main(int argc, char** argv) {
   // Asked before writing: a replaced file is a new one.
   const bool picture_on_stdout = IsStandardOutput(options->out);
   if (picture_on_stdout && (closed_fds & (1u << STDOUT_FILENO))) {
-    return Fail(2, "cannot write " + render::Quoted(options->out) + ": standard output is closed");
+    return Fail(2, "cannot write " + Quoted(options->out) + ": standard output is closed");
   }
   error = WritePng(options->out, backend.last_frame(), kScreenWidth, kScreenHeight, options->scale);
-  if (!error.empty()) return Fail(2, "cannot write " + render::Quoted(options->out) + ": " + error);
+  if (!error.empty()) return Fail(2, "cannot write " + Quoted(options->out) + ": " + error);
   // In the terminal's code set, as the program's farewell.
   const ConsoleEncoding encoding(LocaleCodeSet());
   std::string labels;

@@ -9,6 +9,7 @@
 
 #include "platform/cp866.h"
 #include "platform/pc_keys.h"
+#include "platform/quoted.h"
 
 namespace xyscope::render {
 
@@ -55,57 +56,7 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-// Code points a terminal could take for something else than text: C0 and C1
-// controls, line and paragraph separators, and the bidirectional overrides
-// that turn the rest of the line around.
-bool NeedsEscape(char32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
-         (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
-}
-
 }  // namespace
-
-std::string Quoted(std::string_view arg) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  std::size_t shown = 0;
-  for (std::size_t pos = 0; pos < arg.size(); ++shown) {
-    if (shown == kQuotedLength) {
-      out += "...";
-      break;
-    }
-    const std::size_t start = pos;
-    const char32_t cp = cp866::DecodeUtf8(arg, pos);
-    const bool malformed = cp == 0xFFFD && !(pos - start == 3 && arg.substr(start, 3) == "\xEF\xBF\xBD");
-    if (malformed) {
-      const auto byte = static_cast<unsigned char>(arg[start]);
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else if (cp == '\n') {
-      out += "\\n";
-    } else if (cp == '\t') {
-      out += "\\t";
-    } else if (cp == '\r') {
-      out += "\\r";
-    } else if (cp == '"' || cp == '\\') {
-      out += '\\';
-      out += static_cast<char>(cp);
-    } else if (cp < 0x100 && NeedsEscape(cp)) {
-      out += "\\x";
-      out += kHex[cp >> 4];
-      out += kHex[cp & 15];
-    } else if (NeedsEscape(cp)) {
-      out += "\\u{";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 15];
-      out += '}';
-    } else {
-      out.append(arg.substr(start, pos - start));
-    }
-  }
-  out += '"';
-  return out;
-}
 
 std::string VersionLine() { return std::string("xyscope-render ") + XYSCOPE_VERSION; }
 

@@ -36,11 +36,5 @@ std::string Usage();
 // "xyscope-render" and its version, one line.
 std::string VersionLine();
 
-// arg in double quotes, safe to show on a terminal in a one-line message:
-// control characters, invalid UTF-8, '"' and '\\' are escaped (\n, \x1B,
-// \u{202E} ...), and an argument longer than kQuotedLength characters is
-// cut there and ends in "...".
-std::string Quoted(std::string_view arg);
-inline constexpr std::size_t kQuotedLength = 60;
 
 }  // namespace xyscope::render

@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/pc_keys.h"
 #include "platform/posix/signals.h"
+#include "platform/quoted.h"
 #include "platform/posix/std_fds.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/x11_guard.h"
@@ -28,17 +29,6 @@ constexpr std::string_view kCannotOpen = "xyscope: cannot open a window: ";
 // A window larger than this many screens would only cost memory: at 8 a
 // 1920x1080 desktop allows 15360x8640, some 530 MB of surface.
 constexpr int kMaxScreens = 8;
-
-// A name from the environment, quoted, safe to print on one line.
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text.substr(0, 60)) {
-    const auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
-  if (text.size() > 60) out += "...";
-  return out + "\"";
-}
 
 const char* NonEmptyEnv(const char* name) {
   const char* value = std::getenv(name);
