@@ -110,16 +110,21 @@ void WebBackend::Present(const Screen& screen) {
   int left = 0;
   int right = kScreenWidth;
   if (presented_any_) {
+    // Outside both frames' ink the two are black: look only inside it.
+    const Box within = Union(screen.ink(), shown_ink_);
     const auto row_differs = [&](int y) {
-      const std::size_t at = static_cast<std::size_t>(y) * kRow;
-      return std::memcmp(pixels.data() + at, shown_.data() + at, kRow) != 0;
+      const std::size_t at = static_cast<std::size_t>(y) * kRow + static_cast<std::size_t>(within.left);
+      return std::memcmp(pixels.data() + at, shown_.data() + at, static_cast<std::size_t>(within.right - within.left)) != 0;
     };
-    while (top < kScreenHeight && !row_differs(top)) ++top;
-    if (top == kScreenHeight) {
+    top = within.top;
+    bottom = within.bottom;
+    while (top < bottom && !row_differs(top)) ++top;
+    if (top >= bottom) {
       // The same picture: an empty rectangle, so the page still sees the
       // frame for this key arrive.
       xy_present(rgba_.get(), static_cast<int>(pixels.size() * sizeof(std::uint32_t)), 0, 0, 0, 0);
       presented_generation_ = screen.generation();
+      shown_ink_ = screen.ink();
       return;
     }
     while (!row_differs(bottom - 1)) --bottom;
@@ -127,10 +132,10 @@ void WebBackend::Present(const Screen& screen) {
     right = 0;
     for (int y = top; y < bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * kRow;
-      int l = 0;
-      while (l < kScreenWidth && pixels[at + static_cast<std::size_t>(l)] == shown_[at + static_cast<std::size_t>(l)]) ++l;
-      if (l == kScreenWidth) continue;
-      int r = kScreenWidth;
+      int l = within.left;
+      while (l < within.right && pixels[at + static_cast<std::size_t>(l)] == shown_[at + static_cast<std::size_t>(l)]) ++l;
+      if (l == within.right) continue;
+      int r = within.right;
       while (pixels[at + static_cast<std::size_t>(r - 1)] == shown_[at + static_cast<std::size_t>(r - 1)]) --r;
       left = std::min(left, l);
       right = std::max(right, r);
@@ -150,6 +155,7 @@ void WebBackend::Present(const Screen& screen) {
   xy_present(rgba_.get(), static_cast<int>(pixels.size() * sizeof(std::uint32_t)), left, top, right - left,
              bottom - top);
   presented_generation_ = screen.generation();
+  shown_ink_ = screen.ink();
   presented_any_ = true;
 }
 

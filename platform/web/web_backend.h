@@ -55,6 +55,7 @@ class WebBackend final : public Backend {
   std::unique_ptr<std::uint64_t[]> rgba_;
   // The palette indices now on the canvas, to find what a frame changes.
   Screen::Pixels shown_;  // written whole by the first present
+  Box shown_ink_{};       // where the shown frame has ink
 };
 
 }  // namespace xyscope::web
