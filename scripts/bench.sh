@@ -15,8 +15,8 @@ for part in "${parts[@]}"; do
     *) xyscope_fail "unknown benchmark '$part' (choose from headless, callgrind, window, web)" ;;
   esac
 done
-xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libxdamage-dev python3 \
-  xvfb xdotool x11-utils valgrind
+mapfile -t packages < <(xyscope_packages build test bench)
+xyscope_install "${packages[@]}"
 dir="$XYSCOPE_ROOT/build-release"
 xyscope_build "$dir" -DCMAKE_BUILD_TYPE=Release -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=ON
 [ -x "$dir/bench/xbench" ] || xyscope_fail "bench/xbench was not built (libxtst-dev and libxdamage-dev are needed)"

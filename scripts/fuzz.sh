@@ -10,7 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 seconds="${1:-60}"
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || xyscope_fail "fuzz: SECONDS must be a whole number above 0, not \"$seconds\""
-xyscope_install cmake make pkg-config clang libclang-rt-dev libsdl2-dev
+mapfile -t packages < <(xyscope_packages build fuzz)
+xyscope_install "${packages[@]}"
 
 dir="$XYSCOPE_ROOT/build-fuzz"
 cmake -S "$XYSCOPE_ROOT/fuzz" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||

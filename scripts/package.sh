@@ -10,7 +10,8 @@ case "${1:-}" in
   --check) check=1 ;;
   *) xyscope_fail "usage: scripts/package.sh [--check]" ;;
 esac
-xyscope_install "${XYSCOPE_PACKAGES[@]}" dpkg-dev file
+mapfile -t packages < <(xyscope_packages build package)
+xyscope_install "${packages[@]}"
 dir="$XYSCOPE_ROOT/build-package"
 rm -f "$dir"/xyscope_*.deb
 xyscope_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=OFF
@@ -19,7 +20,6 @@ deb=$(ls "$dir"/xyscope_*.deb)
 echo "$deb"
 [ "$check" -eq 1 ] || exit 0
 
-xyscope_install lintian
 echo "xyscope: lintian $(basename "$deb")"
 # Errors fail; warnings and notes are shown.
 lintian --tag-display-limit 0 "$deb" | tee "$dir/lintian.log"

@@ -5,9 +5,21 @@ set -euo pipefail
 XYSCOPE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 XYSCOPE_BUILD="${XYSCOPE_ROOT}/build"
 
-# Packages for building and running (the libdecor plugin draws the window's
-# title bar under Wayland); the tests and benchmarks add theirs.
-XYSCOPE_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libdecor-0-plugin-1-cairo)
+XYSCOPE_PACKAGE_LIST="${XYSCOPE_ROOT}/scripts/packages.txt"
+
+# Prints the packages of the groups in "$@" (see scripts/packages.txt).
+xyscope_packages() {
+  local groups=" $* "
+  local group pkg rest
+  while read -r group pkg rest; do
+    [[ -z "$group" || "$group" == \#* ]] && continue
+    [[ "$groups" == *" $group "* ]] && echo "$pkg"
+  done <"$XYSCOPE_PACKAGE_LIST"
+  return 0
+}
+
+# Packages for building and running; the tests and benchmarks add theirs.
+mapfile -t XYSCOPE_PACKAGES < <(xyscope_packages build)
 
 xyscope_fail() {
   echo "xyscope: $*" >&2
@@ -31,8 +43,10 @@ xyscope_install() {
     sudo=(sudo)
   fi
   echo "xyscope: installing ${missing[*]}" >&2
-  "${sudo[@]}" apt-get update -qq || xyscope_fail "apt-get update failed"
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+  # Another apt-get at work (an unattended upgrade) is waited for, not failed on.
+  local wait=(-o DPkg::Lock::Timeout=600)
+  "${sudo[@]}" apt-get "${wait[@]}" update -qq || xyscope_fail "apt-get update failed"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" \
     >/dev/null || xyscope_fail "could not install ${missing[*]}"
 }
 
@@ -50,7 +64,8 @@ xyscope_build() {
 # Chromium, node and the npm packages (tests/web) that the page's tests and
 # benchmarks drive it with. Any node and npm will do; Debian's where none is.
 xyscope_web_tools() {
-  xyscope_install chromium
+  mapfile -t packages < <(xyscope_packages web)
+  xyscope_install "${packages[@]}"
   command -v node >/dev/null || xyscope_install nodejs
   command -v npm >/dev/null || xyscope_install npm
   local web="$XYSCOPE_ROOT/tests/web"

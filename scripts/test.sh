@@ -5,8 +5,8 @@
 # of fuzzing per libFuzzer target, then the Debian package (lintian; in CI
 # also installed, run and removed).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-xyscope_install "${XYSCOPE_PACKAGES[@]}" libgtest-dev libbenchmark-dev libx11-dev python3 xvfb xdotool x11-apps x11-utils xauth valgrind locales \
-  appstream desktop-file-utils groff-base man-db clang libclang-rt-dev
+mapfile -t packages < <(xyscope_packages build test wayland web package fuzz)
+xyscope_install "${packages[@]}"
 xyscope_web_tools
 bash "$XYSCOPE_ROOT/scripts/web.sh" >/dev/null
 xyscope_build "$XYSCOPE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=ON

@@ -25,6 +25,9 @@ import time
 import unittest
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import tools  # noqa: E402
+
 BUILD = None
 SKIP = 77  # ctest's skip code, used when a tool is missing outside CI
 
@@ -99,13 +102,8 @@ def figure_dots(amplitude_y=100, multiplier_y=1, phase_y=0):
 
 
 def require(tool):
-    path = shutil.which(tool)
-    if path:
-        return path
-    if os.environ.get("CI") == "true":
-        raise SystemExit(f"xyscope e2e: {tool} is missing, and CI needs it")
-    print(f"xyscope e2e: skipped: {tool} is not installed (apt-get install xvfb xdotool)")
-    sys.exit(SKIP)
+    tools.require("xyscope e2e", tool)
+    return shutil.which(tool)
 
 
 def die_with_parent():

@@ -5,10 +5,16 @@
 set -u
 what="$1"
 src="$2"
+# A tool must be in scripts/packages.txt under "package", which is what
+# scripts/test.sh installs.
 need() {
+  local pkg
+  pkg=$(awk -v c="$1" '$1 == "package" { for (i = 3; i <= NF; i++) if ($i == c) print $2 }' \
+    "$src/scripts/packages.txt")
+  [ -n "$pkg" ] || { echo "validate: $1 is not in scripts/packages.txt under package"; exit 1; }
   command -v "$1" >/dev/null && return 0
-  if [ "${CI:-}" = "true" ]; then echo "validate: $1 is missing, and CI needs it"; exit 1; fi
-  echo "validate: skipped: $1 is not installed"
+  if [ "${CI:-}" = "true" ]; then echo "validate: $pkg is missing, and CI needs it"; exit 1; fi
+  echo "validate: skipped: apt-get install $pkg (scripts/test.sh installs it)"
   exit 77
 }
 quiet() {  # runs "$@" and fails on a non-zero exit or any message on stderr

@@ -31,23 +31,17 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import tools  # noqa: E402
 import xyscope_e2e  # noqa: E402
 from xyscope_e2e import FAREWELL, INDEX_OF, H, W, Program, die_with_parent, kill_group, read_png_indices  # noqa: E402
 
 SKIP = 77
 TITLE = "Осциллограф X-Y"
-TOOLS = {"sway": "sway", "swaymsg": "sway", "wtype": "wtype", "grim": "grim", "weston": "weston",
-         "unshare": "util-linux"}
 
 
 def require_tools():
-    missing = sorted({pkg for tool, pkg in TOOLS.items() if not shutil.which(tool)})
-    if not missing:
-        return
-    if os.environ.get("CI") == "true":
-        raise SystemExit(f"wayland e2e: {' '.join(missing)} missing, and CI needs them")
-    print(f"wayland e2e: skipped: apt-get install {' '.join(missing)}")
-    sys.exit(SKIP)
+    tools.require("wayland e2e", "sway", "swaymsg", "wtype", "grim", "weston", "unshare", groups=("wayland", "test"))
 
 
 def wait_for(predicate, what, timeout=20):
