@@ -14,22 +14,54 @@ namespace xyscope {
 struct ScreenAccess {
   static Screen::Pixels& pixels(Screen& s) { return s.pixels_; }
   static void touch(Screen& s) { ++s.generation_; }
-  static Box& ink(Screen& s) { return s.ink_; }
-  static void plot(Screen& s, int x, int y, std::uint8_t index) { s.Plot(x, y, index); }
   static void set_open(Screen& s, bool open, bool watched) {
     s.open_ = open;
     s.direct_ = open && !watched;
   }
+  static void grow(Screen& s, const Box& b) {
+    s.box_ = Union(s.box_.empty() ? Box{} : s.box_, b);
+  }
+  // One pixel on the screen; x and y are inside it.
+  static void plot(Screen& s, int x, int y, std::uint8_t index) {
+    const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
+    s.pixels_[at] = index;
+    if (index != kBlack && s.dot_count_ < Screen::kMaxDots) {
+      s.dots_[static_cast<std::size_t>(s.dot_count_++)] = at;
+      return;
+    }
+    if (index != kBlack) {
+      s.overflow_ = true;
+      grow(s, Box{x, y, x + 1, y + 1});
+    }
+    touch(s);
+  }
   static void add_cells(Screen& s, const Box& cells) {
+    grow(s, cells);
     if (s.cell_count_ < Screen::kMaxCells) s.cells_[static_cast<std::size_t>(s.cell_count_)] = cells;
     if (s.cell_count_ <= Screen::kMaxCells) ++s.cell_count_;
   }
+  // After a clear: nothing drawn, and a generation no earlier frame had.
   static void forget_drawn(Screen& s) {
+    s.generation_ += static_cast<std::uint64_t>(s.dot_count_) + 1;
     s.dot_count_ = 0;
     s.cell_count_ = 0;
-    s.ink_ = Box{kScreenWidth, kScreenHeight, 0, 0};
+    s.overflow_ = false;
+    s.box_ = Box{kScreenWidth, kScreenHeight, 0, 0};
   }
 };
+
+Box Screen::ink() const {
+  Box b = box_;
+  for (int i = 0; i < dot_count_; ++i) {
+    const int x = static_cast<int>(dots_[static_cast<std::size_t>(i)] % kScreenWidth);
+    const int y = static_cast<int>(dots_[static_cast<std::size_t>(i)] / kScreenWidth);
+    b.left = std::min(b.left, x);
+    b.top = std::min(b.top, y);
+    b.right = std::max(b.right, x + 1);
+    b.bottom = std::max(b.bottom, y + 1);
+  }
+  return b.empty() ? Box{} : b;
+}
 
 namespace {
 
@@ -158,11 +190,7 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     }
     // The cells written, whether or not their glyphs have ink.
     const Box drawn{left, y, left + static_cast<int>(last - first) * 8, y + 8};
-    if (g_colour != kBlack) {
-      Box& box = ScreenAccess::ink(g_screen);
-      box = Union(box.empty() ? Box{} : box, drawn);
-      ScreenAccess::add_cells(g_screen, drawn);
-    }
+    if (g_colour != kBlack) ScreenAccess::add_cells(g_screen, drawn);
   }
   ScreenAccess::touch(g_screen);
 }

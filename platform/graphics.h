@@ -57,24 +57,25 @@ class Screen {
   std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * kScreenWidth + x)]; }
   bool is_open() const { return open_; }
   // Changes whenever a pixel may have changed, so a backend can skip
-  // presenting a frame it already showed.
-  std::uint64_t generation() const { return generation_; }
+  // presenting a frame it already showed. Each dot kept below counts one.
+  std::uint64_t generation() const { return generation_ + static_cast<std::uint64_t>(dot_count_); }
   // Holds every pixel drawn in a colour other than black since the last
   // ClearDevice: outside it the screen is black. Two frames can differ only
   // inside the union of their boxes, so a backend looks for changes there.
-  Box ink() const { return ink_.empty() ? Box{} : ink_; }
+  Box ink() const;
 
   // What was drawn in a colour other than black since the last ClearDevice,
   // as the drawing calls made it: the pixels PutPixel set and the character
-  // cells OutTextXY wrote. Every non-black pixel lies on one of them. A
-  // frame drawing more than this keeps has only its box (complete() false).
+  // cells OutTextXY wrote. Every non-black pixel lies on one of them, unless
+  // a frame drew more than is kept here (complete() is then false, and only
+  // the box above holds).
   static constexpr int kMaxDots = 2048;
   static constexpr int kMaxCells = 16;
-  bool complete() const { return dot_count_ <= kMaxDots && cell_count_ <= kMaxCells; }
+  bool complete() const { return !overflow_ && cell_count_ <= kMaxCells; }
   // Indices into pixels() (y * kScreenWidth + x), in drawing order, repeats
-  // kept; only the first kMaxDots.
+  // kept.
   const std::uint32_t* dots() const { return dots_.data(); }
-  int dot_count() const { return dot_count_ < kMaxDots ? dot_count_ : kMaxDots; }
+  int dot_count() const { return dot_count_; }
   // The runs of character cells, one per OutTextXY call that wrote any.
   const Box* cells() const { return cells_.data(); }
   int cell_count() const { return cell_count_ < kMaxCells ? cell_count_ : kMaxCells; }
@@ -83,31 +84,19 @@ class Screen {
   friend struct ScreenAccess;
   friend void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 
-  // One pixel on the screen; x and y are inside it.
-  void Plot(int x, int y, std::uint8_t index) {
-    const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
-    pixels_[at] = index;
-    if (index != 0) {
-      ink_.left = x < ink_.left ? x : ink_.left;
-      ink_.top = y < ink_.top ? y : ink_.top;
-      ink_.right = x >= ink_.right ? x + 1 : ink_.right;
-      ink_.bottom = y >= ink_.bottom ? y + 1 : ink_.bottom;
-      if (dot_count_ < kMaxDots) dots_[static_cast<std::size_t>(dot_count_)] = at;
-      if (dot_count_ <= kMaxDots) ++dot_count_;
-    }
-    ++generation_;
-  }
-
   Pixels pixels_{};
-  // Kept inside out while empty, so that growing it is four min/max steps.
-  Box ink_{kScreenWidth, kScreenHeight, 0, 0};
-  bool open_ = false;
   // Open and unwatched: PutPixel may write straight into the screen.
   bool direct_ = false;
-  std::uint64_t generation_ = 0;
-  // Counted one past the arrays when they overflow.
+  bool open_ = false;
+  // A dot in colour found no room among dots_.
+  bool overflow_ = false;
   int dot_count_ = 0;
   int cell_count_ = 0;
+  std::uint64_t generation_ = 0;
+  // The box of what is drawn other than through dots_ (text cells, dots past
+  // kMaxDots); kept inside out while empty, so that growing it is four
+  // min/max steps. The dots' part is worked out when asked for.
+  Box box_{kScreenWidth, kScreenHeight, 0, 0};
   std::array<std::uint32_t, kMaxDots> dots_{};
   std::array<Box, kMaxCells> cells_{};
 };
@@ -164,8 +153,13 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
 // of times: a pixel on an open, unwatched screen is written here.
 inline void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   Screen& s = graphics_internal::screen;
-  if (s.direct_ && static_cast<unsigned>(x) < unsigned{kScreenWidth} && static_cast<unsigned>(y) < unsigned{kScreenHeight}) {
-    s.Plot(x, y, static_cast<std::uint8_t>(colour & 0x0F));
+  const int n = s.dot_count_;
+  if (s.direct_ && static_cast<unsigned>(x) < unsigned{kScreenWidth} &&
+      static_cast<unsigned>(y) < unsigned{kScreenHeight} && (colour & 0x0F) != 0 && n < Screen::kMaxDots) {
+    const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
+    s.dots_[static_cast<std::size_t>(n)] = at;
+    s.dot_count_ = n + 1;
+    s.pixels_[at] = static_cast<std::uint8_t>(colour & 0x0F);
     return;
   }
   graphics_internal::PutPixelChecked(x, y, colour);
