@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import tools  # noqa: E402
 import xyscope_e2e  # noqa: E402
-from xyscope_e2e import FAREWELL, INDEX_OF, H, W, Program, die_with_parent, kill_group, read_png_indices  # noqa: E402
+from xyscope_e2e import INDEX_OF, H, W, Program, farewell, die_with_parent, kill_group, read_png_indices  # noqa: E402
 
 SKIP = 77
 TITLE = "Осциллограф X-Y"
@@ -242,7 +242,7 @@ class SwayTest(WaylandTest):
             self.assert_shows(prog, self.rendered(*pressed), "after " + " ".join(pressed))
         self.sway.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
 
     def test_a_burst_of_300_keys_is_handled_whole(self):
         prog = self.start()
@@ -277,7 +277,7 @@ class SwayTest(WaylandTest):
         self.assert_shows(prog, self.rendered("Left", "Up"), "after Left Up")
         self.sway.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
 
     def test_esc_says_only_goodbye_on_the_terminal_and_exits_zero(self):
         prog = self.start()
@@ -285,7 +285,7 @@ class SwayTest(WaylandTest):
         self.sway.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
 
 
 class ClientSideDecorationTest(WaylandTest):
@@ -330,7 +330,7 @@ class ClientSideDecorationTest(WaylandTest):
         self.sway.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL, "only the farewell: no libdecor notes")
+        self.assertEqual(lines, farewell(), "only the farewell: no libdecor notes")
 
 
 if __name__ == "__main__":
