@@ -35,7 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import tools  # noqa: E402
 import xyscope_e2e  # noqa: E402
-from xyscope_e2e import FAREWELL, INDEX_OF, H, W, Program, die_with_parent, kill_group, read_png_indices  # noqa: E402
+from xyscope_e2e import INDEX_OF, H, W, Program, farewell, die_with_parent, kill_group, read_png_indices  # noqa: E402
 
 SKIP = 77
 TITLE = "Осциллограф X-Y"
@@ -243,7 +243,7 @@ class SwayTest(WaylandTest):
             self.assert_shows(prog, self.rendered(*pressed), "after " + " ".join(pressed))
         self.sway.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
 
     def test_a_burst_of_300_keys_is_handled_whole(self):
         prog = self.start()
@@ -278,7 +278,7 @@ class SwayTest(WaylandTest):
         self.assert_shows(prog, self.rendered("Left", "Up"), "after Left Up")
         self.sway.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
 
     def test_a_lost_compositor_is_exit_one_with_a_reason_and_a_close_is_esc(self):
         def overflow(prog):
@@ -320,7 +320,7 @@ class SwayTest(WaylandTest):
         self.sway.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
 
 
 class ClientSideDecorationTest(WaylandTest):
@@ -365,7 +365,7 @@ class ClientSideDecorationTest(WaylandTest):
         self.sway.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL, "only the farewell: no libdecor notes")
+        self.assertEqual(lines, farewell(), "only the farewell: no libdecor notes")
 
 
 if __name__ == "__main__":
