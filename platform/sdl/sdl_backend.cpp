@@ -18,7 +18,7 @@
 #include "platform/quoted.h"
 #include "platform/posix/std_fds.h"
 #include "platform/sdl/keymap.h"
-#include "platform/sdl/x11_guard.h"
+#include "platform/sdl/native.h"
 
 namespace xyscope::sdl {
 
@@ -192,10 +192,16 @@ void SdlBackend::ShowCursorUnlessFullscreen() {
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      // Closing the window reads as Esc.
+    case SDL_QUIT: {
+      // Closing the window reads as Esc; a lost display does not.
+      const std::string lost = LostDisplay(window_.get());
+      if (!lost.empty()) {
+        WriteDiagnostic("xyscope: " + lost);
+        Exit(1);
+      }
       queue_.Push(KeyPress::Char(pc::kEscape));
       break;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -286,10 +292,15 @@ void SdlBackend::DiscardKeys() {
 }
 
 void SdlBackend::WriteConsoleLine(std::string_view cp866) {
+  if (console_failed_) return;
   if (!console_.WriteLine(cp866)) {
-    WriteDiagnostic(std::string("xyscope: cannot write on the terminal: ") + std::strerror(errno));
+    const int error = errno;
+    console_failed_ = true;
+    WriteDiagnostic("xyscope: cannot write on " + std::string(console_.name()) + ": " + std::strerror(error));
   }
 }
+
+int SdlBackend::FinalStatus(int code) const { return code == 0 && console_failed_ ? 2 : code; }
 
 void SdlBackend::WriteDiagnostic(std::string_view utf8) {
   std::string line(utf8);
@@ -305,7 +316,7 @@ void SdlBackend::Fail(std::string_view what) {
 
 void SdlBackend::Exit(int code) {
   Shutdown();
-  std::exit(code);
+  std::exit(FinalStatus(code));
 }
 
 }  // namespace xyscope::sdl

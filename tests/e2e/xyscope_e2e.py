@@ -36,10 +36,20 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
 INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
 W, H = 640, 480
 
-FAREWELL = [
-    "Эту и множество других программ с исходниками, а также курсовые и лабораторные",
-    "работы Вы найдёте на сайте https://xyscope.example.org",
-]
+
+def configured_homepage(build):
+    """The web site that the build's farewell names: XYSCOPE_HOMEPAGE in its CMake cache."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith("XYSCOPE_HOMEPAGE:"):
+                return line.rstrip("\n").split("=", 1)[1]
+    raise SystemExit(f"{build}/CMakeCache.txt has no XYSCOPE_HOMEPAGE")
+
+
+def farewell():
+    """The two closing lines of the build under test (BUILD)."""
+    return ["Эту и множество других программ с исходниками, а также курсовые и лабораторные",
+            "работы Вы найдёте на сайте " + configured_homepage(BUILD)]
 GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 
 
@@ -381,7 +391,7 @@ class WindowTest(unittest.TestCase):
         self.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
 
     def test_closing_the_window_is_the_same_as_esc(self):
         prog = self.start()
@@ -390,7 +400,7 @@ class WindowTest(unittest.TestCase):
                        check=True, timeout=10)
         code, lines = prog.wait()
         self.assertEqual(code, 0, lines)
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
 
     def assert_break_by(self, send):
         prog = self.start()
@@ -417,7 +427,7 @@ class WindowTest(unittest.TestCase):
         self.assertTrue(prog.running())
         self.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
 
 
     def test_a_session_runs_clean_under_valgrind(self):
@@ -433,7 +443,7 @@ class WindowTest(unittest.TestCase):
         code, lines = prog.wait(timeout=60)
         report = open(log).read()
         self.assertEqual(code, 0, report[-3000:])
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
         self.assertIn("ERROR SUMMARY: 0 errors", report)
 
 
@@ -447,7 +457,7 @@ class NoDisplayTest(unittest.TestCase):
         self.assertEqual(lines[0], GUARD)
         self.assertEqual(len(lines), 2, "the guard, then the reason")
         self.assertTrue(lines[1].startswith("xyscope: cannot open a window"), lines[1])
-        self.assertNotIn(FAREWELL[0], lines)
+        self.assertNotIn(farewell()[0], lines)
 
 
 if __name__ == "__main__":
