@@ -18,7 +18,7 @@
 #include "platform/quoted.h"
 #include "platform/posix/std_fds.h"
 #include "platform/sdl/keymap.h"
-#include "platform/sdl/x11_guard.h"
+#include "platform/sdl/native.h"
 
 namespace xyscope::sdl {
 
@@ -192,10 +192,16 @@ void SdlBackend::ShowCursorUnlessFullscreen() {
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      // Closing the window reads as Esc.
+    case SDL_QUIT: {
+      // Closing the window reads as Esc; a lost display does not.
+      const std::string lost = LostDisplay(window_.get());
+      if (!lost.empty()) {
+        WriteDiagnostic("xyscope: " + lost);
+        Exit(1);
+      }
       queue_.Push(KeyPress::Char(pc::kEscape));
       break;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

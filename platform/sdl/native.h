@@ -1,5 +1,11 @@
-// A guard against one late X error that SDL's X11 driver provokes itself.
+// What SDL 2.26 cannot do for the window, done with Xlib and wayland-client
+// themselves. Kept in one file: Xlib's headers define names such as
+// KeyPress and None as macros, and each call here goes once SDL can make it.
 #pragma once
+
+#include <SDL.h>
+
+#include <string>
 
 namespace xyscope::sdl {
 
@@ -14,5 +20,9 @@ namespace xyscope::sdl {
 // comes back while SDL closes that connection, and Xlib's default handler
 // would end the program with exit code 1 instead of its own.
 void IgnoreLateWakeUpErrors();
+
+// Why SDL_QUIT came, when it was no close: "lost the Wayland display: ..."
+// once the compositor has gone or dropped the connection, else empty.
+std::string LostDisplay(SDL_Window* window);
 
 }  // namespace xyscope::sdl
