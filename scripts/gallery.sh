@@ -54,17 +54,17 @@ mkdir -p "$out/gallery" || xyscope_fail "cannot make $out/gallery"
 
 # The keys as a reader presses them: arrows for the arrow keys.
 arrows() {
-  local key shown=()
+  local key marks=()
   for key in $1; do
     case "$key" in
-      Left) shown+=("←") ;;
-      Right) shown+=("→") ;;
-      Up) shown+=("↑") ;;
-      Down) shown+=("↓") ;;
-      *) shown+=("$key") ;;
+      Left) marks+=("←") ;;
+      Right) marks+=("→") ;;
+      Up) marks+=("↑") ;;
+      Down) marks+=("↓") ;;
+      *) marks+=("$key") ;;
     esac
   done
-  echo "${shown[*]}"
+  echo "${marks[*]}"
 }
 
 declare -A cell_en cell_ru
@@ -77,7 +77,9 @@ while IFS='|' read -r m p keys en ru; do
     xyscope_fail "the keys \"$keys\" do not give multiplier $m and phase $p: $labels"
   shown=$(arrows "$keys")
   image="[<img src=\"gallery/m$m-p$p.png\" width=\"200\" alt=\"m = $m, p = $p\">](gallery/m$m-p$p.png)"
+  # shellcheck disable=SC2034  # read through grid's name reference
   cell_en[$m$p]="$image<br>${shown:-no key}<br>$en"
+  # shellcheck disable=SC2034
   cell_ru[$m$p]="$image<br>${shown:-без нажатий}<br>$ru"
 done <<<"$table"
 
