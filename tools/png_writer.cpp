@@ -457,7 +457,8 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
     if (fd.get() < 0) return Cause(errno);
     return WriteStraight(std::move(fd), png_);
   }
-  if (errno != ENOENT && !S_ISREG(st.st_mode)) return Cause(errno);
+  const bool found = S_ISREG(st.st_mode);
+  if (!found && errno != ENOENT) return Cause(errno);
   // The temporary file goes beside the file itself, not beside a link to it.
   Place real;
   real.text = place.text;
@@ -465,6 +466,9 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
   real.name = place.name;
   bool exists = false;
   if (real.folder.get() < 0 || !FollowLinks(real, st, exists)) return Cause(errno);
+  // A /proc/self/fd link names a deleted file by a name where nothing is:
+  // the file the system found is then written in place.
+  exists = exists || found;
 
   bool in_place = false;
   Fd old;
