@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -539,6 +540,12 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
 
   // In place. Reserving the whole new size first means that a full disk
   // stops us before the first byte of the old picture is overwritten.
+  // Writers in place take turns, each from its reservation to its cut, so
+  // that one's cut never falls inside another's picture. (A lock the file
+  // system does not offer leaves them to chance, as the shell's ">" does.)
+  while (flock(old.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (fstat(old.get(), &st) != 0) return Cause(errno);
   const SignalsHeld held;
   step_ = Step::kInPlace;
   file_ = old.release();
