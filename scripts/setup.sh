@@ -72,3 +72,23 @@ xyscope_web_tools() {
   [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && return 0
   (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || xyscope_fail "npm ci in tests/web failed"
 }
+
+# Runs ctest in build dir $1 with the options after it, and prints a passing
+# run short: the skipped tests with their reasons, the time per label and the
+# summary. A failing test's output is printed in full.
+xyscope_ctest() {
+  local dir="$1"
+  shift
+  local log="$dir/ctest.log" junit="$dir/ctest-junit.xml"
+  local status=0
+  (cd "$dir" && ctest --output-on-failure --output-junit "$junit" "$@") >"$log" 2>&1 || status=$?
+  grep -vE '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$log" | grep -v '^$' || true
+  [ -f "$junit" ] && python3 - "$junit" <<'PY' || true
+import sys, xml.etree.ElementTree as ET
+for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    if case.find("skipped") is not None:
+        out = (case.findtext("system-out") or "").strip().splitlines()
+        print(f"skipped: {case.get('name')}: {out[-1] if out else 'no reason given'}")
+PY
+  return $status
+}

@@ -10,13 +10,13 @@ xyscope_install "${packages[@]}"
 xyscope_web_tools
 bash "$XYSCOPE_ROOT/scripts/web.sh" >/dev/null
 xyscope_build "$XYSCOPE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=ON
-(cd "$XYSCOPE_BUILD" && ctest --output-on-failure -j "$(nproc)")
+xyscope_ctest "$XYSCOPE_BUILD" -j "$(nproc)"
 xyscope_build "$XYSCOPE_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF
-(cd "$XYSCOPE_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" -L unit)
+ASAN_OPTIONS=detect_leaks=1 xyscope_ctest "$XYSCOPE_ROOT/build-sanitize" -j "$(nproc)" -L unit
 # The same under clang, whose warnings and sanitizers catch other things.
 CXX=clang++ xyscope_build "$XYSCOPE_ROOT/build-sanitize-clang" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON \
   -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF
-(cd "$XYSCOPE_ROOT/build-sanitize-clang" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" -L unit)
+ASAN_OPTIONS=detect_leaks=1 xyscope_ctest "$XYSCOPE_ROOT/build-sanitize-clang" -j "$(nproc)" -L unit
 # The command line, the text conversion and the key table under libFuzzer.
 bash "$XYSCOPE_ROOT/scripts/fuzz.sh" 60
 bash "$XYSCOPE_ROOT/scripts/package.sh" --check

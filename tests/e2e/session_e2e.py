@@ -21,7 +21,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xyscope_e2e as e2e  # noqa: E402  (the X server, the pty runner and the texts)
 
 BUILD = None
-FAREWELL = "".join(line + "\n" for line in e2e.FAREWELL)
+
+
+def farewell_bytes(encoding="utf-8"):
+    """The two closing lines as the terminal gets them."""
+    return "".join(line + "\n" for line in e2e.farewell()).encode(encoding)
 
 
 def x_env(x, **extra):
@@ -102,9 +106,9 @@ class NoTerminalTest(WithX):
         koi8 = x_env(self.x, LOCPATH=self.locales, LC_ALL="ru_RU.KOI8-R")
         cases = [
             # what, environment, what is done once the window is up, exit code, stdout
-            ("Esc", x_env(self.x), lambda p, env: keys(env, "Escape"), 0, FAREWELL.encode()),
-            ("Esc in a KOI8-R locale", koi8, lambda p, env: keys(env, "Escape"), 0, FAREWELL.encode("koi8_r")),
-            ("closing the window", x_env(self.x), self.close_window, 0, FAREWELL.encode()),
+            ("Esc", x_env(self.x), lambda p, env: keys(env, "Escape"), 0, farewell_bytes()),
+            ("Esc in a KOI8-R locale", koi8, lambda p, env: keys(env, "Escape"), 0, farewell_bytes("koi8_r")),
+            ("closing the window", x_env(self.x), self.close_window, 0, farewell_bytes()),
             ("Ctrl+Pause", x_env(self.x), lambda p, env: keys(env, "ctrl+Pause"), 255, b"^C\n"),
             ("kill -INT", x_env(self.x), lambda p, env: p.proc.send_signal(signal.SIGINT), 255, b"^C\n"),
             ("no display", no_display, None, 1, (e2e.GUARD + "\n").encode()),
@@ -126,6 +130,34 @@ class NoTerminalTest(WithX):
                     self.assertTrue(err.startswith(b"xyscope: cannot open a window: "), err)
                 else:
                     self.assertEqual(err, b"")
+
+    def test_a_farewell_that_cannot_be_written_is_one_line_on_stderr_and_exit_two(self):
+        def full_disk():
+            # As nobody when the test runs as root: nothing aimed at /dev
+            # runs as root.
+            if os.geteuid() == 0:
+                os.setgroups([])
+                os.setgid(65534)
+                os.setuid(65534)
+            fd = os.open("/dev/full", os.O_WRONLY)
+            os.dup2(fd, 1)
+            os.close(fd)
+
+        env = x_env(self.x)
+        for what, reason in (("a pipe nobody reads", b"Broken pipe"), ("a full disk", b"No space left on device")):
+            with self.subTest(what):
+                reader, writer = os.pipe()
+                os.close(reader)
+                proc = subprocess.Popen([os.path.join(BUILD, "xyscope")], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=writer, stderr=subprocess.PIPE, start_new_session=True,
+                                        preexec_fn=full_disk if what == "a full disk" else None)
+                os.close(writer)
+                self.addCleanup(lambda: proc.poll() is None and proc.kill())
+                find_window(env, lambda: proc.poll() is None)
+                keys(env, "Escape")
+                _, err = proc.communicate(timeout=20)
+                self.assertEqual((proc.returncode, err),
+                                 (2, b"xyscope: cannot write on standard output: " + reason + b"\n"))
 
 
 class ProcessTest(WithX):
@@ -153,7 +185,7 @@ class ProcessTest(WithX):
                 self.assertTrue(p.alive(), f"{what}: xyscope died of {sig.name}")
                 keys(env, "Escape")
                 got = p.finish()
-                self.assertEqual(got, (0, FAREWELL.encode(), b""), got[2].decode(errors="replace"))
+                self.assertEqual(got, (0, farewell_bytes(), b""), got[2].decode(errors="replace"))
 
     def test_sigterm_and_sighup_end_it_as_they_end_any_program(self):
         env = x_env(self.x)

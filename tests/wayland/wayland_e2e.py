@@ -24,6 +24,7 @@ import json
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -34,7 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import tools  # noqa: E402
 import xyscope_e2e  # noqa: E402
-from xyscope_e2e import FAREWELL, INDEX_OF, H, W, Program, die_with_parent, kill_group, read_png_indices  # noqa: E402
+from xyscope_e2e import INDEX_OF, H, W, Program, farewell, die_with_parent, kill_group, read_png_indices  # noqa: E402
 
 SKIP = 77
 TITLE = "Осциллограф X-Y"
@@ -78,10 +79,7 @@ class Sway:
         self.ipc = wait_for(lambda: self.socket("sway-ipc.*.sock"), "sway's IPC socket")
         # With hold_keyboard, a virtual keyboard stays for the whole session,
         # so that the seat has a keyboard before a nested compositor starts
-        # and gives its window the focus. (SDL 2.26 clients that start after
-        # one of several virtual keyboards has gone crash in SDL_Init, a
-        # plain SDL window as much as xyscope; so each test starts its
-        # windows before its first wtype ends.)
+        # and gives its window the focus.
         self.holder = None
         if hold_keyboard:
             self.holder = subprocess.Popen(["wtype", "-s", "3600000"], env=self.env(), stdin=subprocess.DEVNULL,
@@ -174,13 +172,21 @@ def frame_pixels(shot, corner):
 
 
 class WaylandTest(unittest.TestCase):
-    hold_keyboard = False
+    """Every test starts its window after a virtual keyboard has come and
+    gone while another stays: the seat then offers a keyboard whose keymap
+    never comes, and the window gets its focus with the first frame. That is
+    how on-screen keyboards and remote-desktop tools leave a session."""
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="xyscope-wayland-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
-        self.sway = Sway(self.tmp, self.hold_keyboard)
+        self.sway = Sway(self.tmp, hold_keyboard=True)
         self.addCleanup(self.sway.close)
+        self.start_nested()
+        self.sway.keys("a")
+
+    def start_nested(self):
+        """Starts what must be there before the keyboard comes and goes."""
 
     def start(self, **env):
         prog = Program(self.sway.env(**env))
@@ -237,7 +243,7 @@ class SwayTest(WaylandTest):
             self.assert_shows(prog, self.rendered(*pressed), "after " + " ".join(pressed))
         self.sway.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
 
     def test_a_burst_of_300_keys_is_handled_whole(self):
         prog = self.start()
@@ -256,7 +262,57 @@ class SwayTest(WaylandTest):
         self.assertEqual(window["border"], "normal", "sway draws the title bar (server-side decoration)")
         self.assertEqual((window["window_rect"]["width"], window["window_rect"]["height"]), (W, H))
         self.assertGreater(window["deco_rect"]["height"], 0)
-        self.assertEqual((left, top), find_black_frame(shot), "the frame fills the window's contents")
+        # The frame sits right under sway's title bar, which is not black (the
+        # output's own background may be, on newer sway).
+        width, _, body = shot
+        above = body[((top - 1) * width + left) * 3:((top - 1) * width + left) * 3 + 3]
+        self.assertNotEqual(above, b"\0\0\0", "the title bar is right above the frame")
+
+    def test_a_window_started_after_a_keyboard_came_and_went_takes_keys_and_esc(self):
+        # A second keyboard comes and goes once more, now that the first
+        # one's keymap is old news: the seat's active keyboard has none.
+        self.sway.keys("a")
+        prog = self.start()
+        self.assert_shows(prog, self.rendered(), "first frame")
+        self.sway.keys("Left", "Up")
+        self.assert_shows(prog, self.rendered("Left", "Up"), "after Left Up")
+        self.sway.keys("Escape")
+        code, lines = prog.wait()
+        self.assertEqual((code, lines), (0, farewell()))
+
+    def test_a_lost_compositor_is_exit_one_with_a_reason_and_a_close_is_esc(self):
+        def overflow(prog):
+            # The compositor drops a client that reads none of 600 keys.
+            os.kill(prog.pid, signal.SIGSTOP)
+            try:
+                self.sway.keys(*["Left"] * 600)
+            finally:
+                os.kill(prog.pid, signal.SIGCONT)
+
+        cases = [
+            # what, what is done once the first frame is up, lost
+            ("the compositor is killed", lambda prog: kill_group(self.sway.proc.pid), True),
+            ("the compositor drops it while it is stopped", overflow, True),
+            ("the compositor closes the window", lambda prog: subprocess.run(
+                ["swaymsg", '[app_id="xyscope"] kill'], env=self.sway.env(), check=True, timeout=10,
+                stdout=subprocess.DEVNULL), False),
+        ]
+        for what, act, lost in cases:
+            with self.subTest(what):
+                if self.sway.proc.poll() is not None:
+                    self.sway = Sway(tempfile.mkdtemp(dir=self.tmp), hold_keyboard=True)
+                    self.addCleanup(self.sway.close)
+                    self.sway.keys("a")
+                prog = self.start()
+                self.assert_shows(prog, self.rendered(), "first frame")
+                act(prog)
+                code, lines = prog.wait()
+                if lost:
+                    self.assertEqual(code, 1, lines)
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertRegex(lines[0], "^xyscope: lost the Wayland display: .+")
+                else:
+                    self.assertEqual((code, lines), (0, FAREWELL))
 
     def test_esc_says_only_goodbye_on_the_terminal_and_exits_zero(self):
         prog = self.start()
@@ -264,16 +320,16 @@ class SwayTest(WaylandTest):
         self.sway.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
 
 
 class ClientSideDecorationTest(WaylandTest):
     """xyscope in a weston nested in sway, where libdecor draws the title bar."""
 
-    hold_keyboard = True
-
-    def setUp(self):
-        super().setUp()
+    def start_nested(self):
+        # weston's own Wayland backend crashes at its first focus on a seat
+        # whose keyboard sent no keymap, so it comes first. The keyboard
+        # xyscope sees is then weston's.
         log = open(os.path.join(self.tmp, "weston.log"), "wb")
         self.addCleanup(log.close)
         self.weston = subprocess.Popen(
@@ -309,7 +365,7 @@ class ClientSideDecorationTest(WaylandTest):
         self.sway.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL, "only the farewell: no libdecor notes")
+        self.assertEqual(lines, farewell(), "only the farewell: no libdecor notes")
 
 
 if __name__ == "__main__":

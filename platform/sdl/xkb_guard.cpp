@@ -1,0 +1,53 @@
+// Two guards in front of libxkbcommon for SDL's Wayland keyboard code.
+//
+// SDL before 2.30.1 crashes when the compositor sends a keyboard's
+// modifiers before its keymap, which it does once a virtual keyboard (an
+// on-screen keyboard, a remote-desktop tool) has come and gone: the window's
+// first focus then calls these two functions with the state and the keymap
+// that only the keymap would have made, both null. SDL 2.30.1 mended it
+// ("Wayland: Avoid SEGV if a modifier notification comes before the
+// keymap"); this file goes once no supported system ships an older SDL.
+//
+// Defined in the executable itself, these take precedence over the
+// library's functions of the same names. A null argument returns at once;
+// every other call goes on to libxkbcommon unchanged. They must be linked
+// as objects, not from a static library, whose members nothing here pulls in.
+#include <SDL.h>
+
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && !SDL_VERSION_ATLEAST(2, 30, 1)
+
+#include <dlfcn.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace {
+
+template <typename F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+enum xkb_state_component xkb_state_update_mask(struct xkb_state* state, xkb_mod_mask_t depressed_mods,
+                                               xkb_mod_mask_t latched_mods, xkb_mod_mask_t locked_mods,
+                                               xkb_layout_index_t depressed_layout,
+                                               xkb_layout_index_t latched_layout,
+                                               xkb_layout_index_t locked_layout) {
+  using Fn = decltype(&xkb_state_update_mask);
+  static const Fn next = Next<Fn>("xkb_state_update_mask");
+  if (!state || !next) return static_cast<enum xkb_state_component>(0);
+  return next(state, depressed_mods, latched_mods, locked_mods, depressed_layout, latched_layout, locked_layout);
+}
+
+void xkb_keymap_key_for_each(struct xkb_keymap* keymap, xkb_keymap_key_iter_t iter, void* data) {
+  using Fn = decltype(&xkb_keymap_key_for_each);
+  static const Fn next = Next<Fn>("xkb_keymap_key_for_each");
+  if (!keymap || !next) return;
+  next(keymap, iter, data);
+}
+
+}  // extern "C"
+
+#endif

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs CI on a brand-new Debian: builds a minimal root with debootstrap,
+# clones this repository's main branch into it, and runs `CI=true bash
+# .ci/run` there with nothing installed but the base system, so that a
+# package the scripts forget to install fails here and not on a school's new
+# machine. For developers, as root; run it whenever an install list changes.
+#
+#   sudo bash scripts/fresh-check.sh [bookworm|trixie] [--keep]
+#
+# The mirror is the first Debian mirror in this machine's own apt sources.
+# The root lives in a temporary folder under /var/tmp (XYSCOPE_FRESH_DIR to
+# choose another parent) and is removed at the end unless --keep is given;
+# the branch is main unless XYSCOPE_FRESH_REF names another.
+#
+# The root's mounts (proc, sys, dev, dev/pts, a tmpfs on dev/shm) are made in
+# a private mount namespace, so they end with it whatever happens, and they
+# are unmounted again on the way out as well. The folder is removed only once
+# findmnt shows nothing mounted under it, and then without crossing into any
+# other file system.
+#
+# npm: the registry may need this machine's own set-up (its CA bundle, a
+# proxy), which a fresh root does not have, so tests/web/node_modules is laid
+# into the clone from here with `npm ci` before the root is entered. The
+# root's own scripts then find it up to date and keep it.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+release=bookworm
+keep=0
+for arg in "$@"; do
+  case "$arg" in
+    bookworm | trixie) release="$arg" ;;
+    --keep) keep=1 ;;
+    *) xyscope_fail "usage: scripts/fresh-check.sh [bookworm|trixie] [--keep]" ;;
+  esac
+done
+[ "$(id -u)" -eq 0 ] || xyscope_fail "fresh-check: debootstrap and chroot need root; run it with sudo"
+mapfile -t packages < <(xyscope_packages fresh)
+xyscope_install "${packages[@]}"
+command -v npm >/dev/null || xyscope_fail "fresh-check: npm is needed here to lay in tests/web/node_modules"
+
+# The first http(s) Debian mirror of this machine's apt sources, in either
+# the one-line or the deb822 format.
+mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+  awk '/^deb / { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }
+       /^URIs:/ { print $2; exit }' | grep -v security | head -1 || true)
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+
+ref="${XYSCOPE_FRESH_REF:-main}"
+parent="${XYSCOPE_FRESH_DIR:-/var/tmp}"
+work=$(mktemp -d "$parent/xyscope-fresh-$release.XXXXXX")
+root="$work/root"
+start=$SECONDS
+
+mounted() { findmnt -rn -o TARGET | awk -v r="$root" 'index($0, r) == 1' | sort -r; }
+cleanup() {
+  local status=$?
+  local target
+  for target in $(mounted); do umount "$target" 2>/dev/null || umount -l "$target" || true; done
+  if [ -n "$(mounted)" ]; then
+    echo "fresh-check: still mounted under $root, so it is left in place:" >&2
+    mounted >&2
+  elif [ "$keep" -eq 1 ]; then
+    echo "fresh-check: the root is kept at $root" >&2
+  else
+    rm -rf --one-file-system "$work"
+  fi
+  echo "fresh-check: $release: $([ $status -eq 0 ] && echo passed || echo "failed (exit $status)") in $((SECONDS - start)) s" >&2
+  exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+echo "fresh-check: debootstrap --variant=minbase $release from $mirror" >&2
+debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 || {
+  tail -20 "$work/debootstrap.log" >&2
+  xyscope_fail "fresh-check: debootstrap failed"
+}
+echo "fresh-check: root made in $((SECONDS - start)) s" >&2
+
+git clone --quiet --branch "$ref" --single-branch "$XYSCOPE_ROOT" "$root/xyscope"
+(cd "$root/xyscope/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
+  xyscope_fail "fresh-check: npm ci in the clone's tests/web failed"
+
+# In a mount namespace of its own, the root's mounts never show on this
+# machine and go away with the last process in it. pivot_root, not a plain
+# chroot, makes the root that namespace's own root, which the tests need:
+# the kernel refuses a user namespace (sway runs in one as root) to a
+# process that is merely chrooted.
+echo "fresh-check: CI=true bash .ci/run in the root" >&2
+unshare --mount --propagation private -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ROOT="$root" bash -euo pipefail -c '
+  mount --bind "$ROOT" "$ROOT"
+  mount -t proc proc "$ROOT/proc"
+  mount -t sysfs sys "$ROOT/sys"
+  mount --bind /dev "$ROOT/dev"
+  mount --bind /dev/pts "$ROOT/dev/pts"
+  mount -t tmpfs -o mode=1777,nosuid,nodev shm "$ROOT/dev/shm"
+  cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
+  mkdir -p "$ROOT/.host"
+  cd "$ROOT"
+  pivot_root . .host
+  umount -l /.host
+  rmdir /.host
+  exec chroot / /usr/bin/env -i HOME=/root USER=root LOGNAME=root LANG=C.UTF-8 TERM=dumb CI=true \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c "cd /xyscope && bash .ci/run" </dev/null
+'
