@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -457,7 +458,8 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
     if (fd.get() < 0) return Cause(errno);
     return WriteStraight(std::move(fd), png_);
   }
-  if (errno != ENOENT && !S_ISREG(st.st_mode)) return Cause(errno);
+  const bool found = S_ISREG(st.st_mode);
+  if (!found && errno != ENOENT) return Cause(errno);
   // The temporary file goes beside the file itself, not beside a link to it.
   Place real;
   real.text = place.text;
@@ -465,6 +467,9 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
   real.name = place.name;
   bool exists = false;
   if (real.folder.get() < 0 || !FollowLinks(real, st, exists)) return Cause(errno);
+  // A /proc/self/fd link names a deleted file by a name where nothing is:
+  // the file the system found is then written in place.
+  exists = exists || found;
 
   bool in_place = false;
   Fd old;
@@ -535,6 +540,12 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
 
   // In place. Reserving the whole new size first means that a full disk
   // stops us before the first byte of the old picture is overwritten.
+  // Writers in place take turns, each from its reservation to its cut, so
+  // that one's cut never falls inside another's picture. (A lock the file
+  // system does not offer leaves them to chance, as the shell's ">" does.)
+  while (flock(old.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (fstat(old.get(), &st) != 0) return Cause(errno);
   const SignalsHeld held;
   step_ = Step::kInPlace;
   file_ = old.release();

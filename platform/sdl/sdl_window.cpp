@@ -155,10 +155,20 @@ std::string SdlWindow::Open() {
 
 void SdlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  int old_w = 0, old_h = 0;
+  const bool x11 = !full && X11WindowSize(window_.get(), old_w, old_h);
   if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     owner_.WriteDiagnostic(std::string("xyscope: cannot ") + (full ? "leave" : "switch to") +
                     " full screen: " + SDL_GetError());
     return;
+  }
+  int new_w = 0, new_h = 0;
+  if (x11 && X11WindowSize(window_.get(), new_w, new_h) && new_w == old_w && new_h == old_h) {
+    // No window manager made the window full screen (there may be none):
+    // the window goes back to what it was, and SDL with it.
+    SDL_SetWindowFullscreen(window_.get(), 0);
+    SDL_SetWindowSize(window_.get(), old_w, old_h);
+    WriteDiagnostic("xyscope: cannot switch to full screen: no window manager made the window full screen");
   }
   ShowCursorUnlessFullscreen();
   writer_.Invalidate();
