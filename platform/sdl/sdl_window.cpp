@@ -158,7 +158,7 @@ void SdlWindow::ToggleFullscreen() {
   int old_w = 0, old_h = 0;
   const bool x11 = !full && X11WindowSize(window_.get(), old_w, old_h);
   if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    owner_.WriteDiagnostic(std::string("xyscope: cannot ") + (full ? "leave" : "switch to") +
+    WriteDiagnostic(std::string("xyscope: cannot ") + (full ? "leave" : "switch to") +
                     " full screen: " + SDL_GetError());
     return;
   }
@@ -181,7 +181,7 @@ void SdlWindow::ShowCursorUnlessFullscreen() {
   const bool hide = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   if (hide == cursor_hidden_) return;
   if (SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE) < 0) {
-    owner_.WriteDiagnostic(std::string("xyscope: cannot ") + (hide ? "hide" : "show") + " the mouse pointer: " +
+    WriteDiagnostic(std::string("xyscope: cannot ") + (hide ? "hide" : "show") + " the mouse pointer: " +
                     SDL_GetError());
   }
   cursor_hidden_ = hide;
@@ -193,8 +193,8 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
       // Closing the window reads as Esc; a lost display does not.
       const std::string lost = LostDisplay(window_.get());
       if (!lost.empty()) {
-        owner_.WriteDiagnostic("xyscope: " + lost);
-        owner_.Exit(1);
+        WriteDiagnostic("xyscope: " + lost);
+        Exit(1);
       }
       queue_.Push(KeyPress::Char(pc::kEscape));
       break;
@@ -277,7 +277,7 @@ void SdlWindow::Present(const Screen& screen) {
 void SdlWindow::LoseSurface(std::string_view what) {
   // A window too large for memory, or one the window system refuses: the
   // session goes on, and the next size change tries again.
-  owner_.WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError() +
+  WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError() +
                   " (nothing is shown until the window changes size)");
   surface_lost_ = true;
   writer_.Invalidate();
@@ -289,9 +289,8 @@ void SdlWindow::DiscardKeys() {
 }
 
 void SdlWindow::Fail(std::string_view what) {
-  owner_.WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError());
-  owner_.Exit(1);
-  std::abort();  // an owner's Exit never returns
+  WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError());
+  Exit(1);
 }
 
 }  // namespace xyscope::sdl

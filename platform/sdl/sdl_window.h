@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,12 @@ class SdlWindow {
   bool UpdateRects();
   void LoseSurface(std::string_view what);
   [[noreturn]] void Fail(std::string_view what);
+  // The owner's, for the window's own messages and its end.
+  void WriteDiagnostic(std::string_view utf8) { owner_.WriteDiagnostic(utf8); }
+  [[noreturn]] void Exit(int code) {
+    owner_.Exit(code);
+    std::abort();  // an owner's Exit never returns
+  }
 
   Backend& owner_;
   bool sdl_started_ = false;
