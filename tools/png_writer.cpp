@@ -236,7 +236,8 @@ bool FollowLinks(Place& place, struct stat& st, bool& exists) {
     }
     if (!ReadLink(place.folder.get(), place.name, target)) return false;
     const std::size_t slash = place.text.rfind('/');
-    place.text = target.front() == '/' || slash == std::string::npos ? target : place.text.substr(0, slash + 1) + target;
+    place.text =
+        target.front() == '/' || slash == std::string::npos ? target : place.text.substr(0, slash + 1) + target;
     Fd folder;
     std::string name;
     if (!OpenFolder(place.folder.get(), target, folder, name)) return false;
@@ -434,8 +435,8 @@ void PendingPng::Drop() {
   step_ = Step::kDone;
 }
 
-std::string PendingPng::Stage(const std::string& path, const std::vector<std::uint8_t>& pixels, int width,
-                              int height, int scale) {
+std::string PendingPng::Stage(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
+                              int scale) {
   if (step_ != Step::kNone) return "the picture was already staged";
   step_ = Step::kDone;
   if (std::string cause = EncodePng(pixels, width, height, scale, png_); !cause.empty()) return cause;
