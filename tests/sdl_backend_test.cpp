@@ -139,6 +139,17 @@ TEST_F(BackendOnDummyDriver, ASurfaceThatCannotBeHadCostsOneLineAndTheSessionGoe
   EXPECT_EQ(WindowDifference(), "") << "the next size change shows the frame again";
 }
 
+TEST(ScreenOfDisplay, IsTheNumberAfterTheDotOfTheDisplayNumber) {
+  const struct {
+    const char* display;
+    int screen;
+  } cases[] = {
+      {":0", 0}, {":0.0", 0}, {":3.1", 1}, {"host:10.2", 2}, {"[::1]:0.1", 1}, {"/tmp/.X11-unix/X0", 0},
+      {"a.b.c:1", 0}, {":1.", 0}, {":1.x", 0}, {":1.99999999999", 0}, {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScreenOfDisplay(c.display), c.screen) << c.display;
+}
+
 TEST(StartScale, TheWindowWithItsBordersFitsTheUsableArea) {
   struct Case {
     int w, h, border_w, border_h, scale;

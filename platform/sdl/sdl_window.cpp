@@ -61,6 +61,19 @@ int StartScale(int usable_w, int usable_h, int border_w, int border_h) {
   return std::max(1, std::min((usable_w - border_w) / kScreenWidth, (usable_h - border_h) / kScreenHeight));
 }
 
+int ScreenOfDisplay(std::string_view display) {
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string_view::npos) return 0;
+  const std::size_t dot = display.find('.', colon);
+  if (dot == std::string_view::npos) return 0;
+  int screen = 0;
+  for (const char c : display.substr(dot + 1)) {
+    if (c < '0' || c > '9' || screen > 9999) return 0;
+    screen = screen * 10 + (c - '0');
+  }
+  return screen;
+}
+
 void SdlWindow::Close() {
   window_.reset();
   if (sdl_started_) {
@@ -85,6 +98,13 @@ std::string SdlWindow::Open() {
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   }
+  // SDL 2.26 lists the monitors of every X screen through XRandR in its own
+  // order and centres a window on the first, which is on screen 0; it has
+  // no map from its displays to X screens. Without XRandR it sees only the
+  // screen DISPLAY names, and centres the window there. The cost: on that
+  // screen SDL no longer tells its monitors apart. SDL_VIDEO_X11_XRANDR
+  // in the environment still wins.
+  if (x11 && ScreenOfDisplay(x11) > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   IgnoreLateWakeUpErrors();
   int started = 0;
   {

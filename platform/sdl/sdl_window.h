@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -18,6 +19,9 @@ namespace xyscope::sdl {
 // The largest whole scale, at least 1, at which the frame plus the window's
 // borders (border_w, border_h in all) fits a usable area of usable_w x usable_h.
 int StartScale(int usable_w, int usable_h, int border_w, int border_h);
+
+// The screen number an X display name gives ("host:0.1" gives 1), or 0.
+int ScreenOfDisplay(std::string_view display);
 
 class SdlWindow {
  public:
