@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -235,7 +236,8 @@ bool FollowLinks(Place& place, struct stat& st, bool& exists) {
     }
     if (!ReadLink(place.folder.get(), place.name, target)) return false;
     const std::size_t slash = place.text.rfind('/');
-    place.text = target.front() == '/' || slash == std::string::npos ? target : place.text.substr(0, slash + 1) + target;
+    place.text =
+        target.front() == '/' || slash == std::string::npos ? target : place.text.substr(0, slash + 1) + target;
     Fd folder;
     std::string name;
     if (!OpenFolder(place.folder.get(), target, folder, name)) return false;
@@ -433,8 +435,8 @@ void PendingPng::Drop() {
   step_ = Step::kDone;
 }
 
-std::string PendingPng::Stage(const std::string& path, const std::vector<std::uint8_t>& pixels, int width,
-                              int height, int scale) {
+std::string PendingPng::Stage(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
+                              int scale) {
   if (step_ != Step::kNone) return "the picture was already staged";
   step_ = Step::kDone;
   if (std::string cause = EncodePng(pixels, width, height, scale, png_); !cause.empty()) return cause;
@@ -539,6 +541,12 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
 
   // In place. Reserving the whole new size first means that a full disk
   // stops us before the first byte of the old picture is overwritten.
+  // Writers in place take turns, each from its reservation to its cut, so
+  // that one's cut never falls inside another's picture. (A lock the file
+  // system does not offer leaves them to chance, as the shell's ">" does.)
+  while (flock(old.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (fstat(old.get(), &st) != 0) return Cause(errno);
   const SignalsHeld held;
   step_ = Step::kInPlace;
   file_ = old.release();

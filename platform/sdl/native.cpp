@@ -33,6 +33,17 @@ void IgnoreLateWakeUpErrors() {
   (void)installed;
 }
 
+bool X11WindowSize(SDL_Window* window, int& width, int& height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
 std::string LostDisplay(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   // SDL 2.26 reports a failed Wayland dispatch as SDL_QUIT alone, the same

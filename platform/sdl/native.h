@@ -21,6 +21,12 @@ namespace xyscope::sdl {
 // would end the program with exit code 1 instead of its own.
 void IgnoreLateWakeUpErrors();
 
+// The size of the X window itself; false when the window is no X window or
+// X does not answer. SDL 2.26 takes a full screen it asked a window manager
+// for as done after 100 ms, whether or not one did it, and from then on its
+// window size and surface are the desktop's while the X window is as it was.
+bool X11WindowSize(SDL_Window* window, int& width, int& height);
+
 // Why SDL_QUIT came, when it was no close: "lost the Wayland display: ..."
 // once the compositor has gone or dropped the connection, else empty.
 std::string LostDisplay(SDL_Window* window);
