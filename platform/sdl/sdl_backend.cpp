@@ -261,7 +261,7 @@ void SdlBackend::Present(const Screen& screen) {
 }
 
 [[gnu::noinline]] bool SdlBackend::ConvertRects(const Screen& screen, SDL_Surface* surface) {
-  return writer_.Write(screen.pixels().data(), screen.ink(), surface);
+  return writer_.Write(DrawnOf(screen), surface);
 }
 
 [[gnu::noinline]] bool SdlBackend::UpdateRects() {
