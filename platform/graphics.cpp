@@ -150,9 +150,12 @@ namespace {
 constexpr std::array<std::uint64_t, 256> MakeRowMasks() {
   std::array<std::uint64_t, 256> masks{};
   for (unsigned bits = 0; bits < 256; ++bits) {
-    std::array<std::uint8_t, 8> bytes{};
-    for (unsigned j = 0; j < 8; ++j) bytes[j] = (bits >> (7 - j)) & 1 ? 0xFF : 0x00;
-    masks[bits] = std::bit_cast<std::uint64_t>(bytes);
+    // Byte j in memory, as bit_cast of the bytes would give (the browser's
+    // library has no std::bit_cast yet).
+    for (unsigned j = 0; j < 8; ++j) {
+      const unsigned shift = std::endian::native == std::endian::little ? 8 * j : 8 * (7 - j);
+      if ((bits >> (7 - j)) & 1) masks[bits] |= std::uint64_t{0xFF} << shift;
+    }
   }
   return masks;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -64,7 +65,7 @@ class WaveMemo {
   // How many values, from dot 0 on, are kept for (multiplier, phase): all
   // of a frame's, or none when they were for other settings.
   std::size_t Use(std::int16_t multiplier, double phase) {
-    if (multiplier != multiplier_ || std::bit_cast<std::uint64_t>(phase) != std::bit_cast<std::uint64_t>(phase_)) {
+    if (multiplier != multiplier_ || std::memcmp(&phase, &phase_, sizeof phase) != 0) {
       multiplier_ = multiplier;
       phase_ = phase;
       known_ = 0;

@@ -18,7 +18,7 @@
 #include "platform/quoted.h"
 #include "platform/posix/std_fds.h"
 #include "platform/sdl/keymap.h"
-#include "platform/sdl/x11_guard.h"
+#include "platform/sdl/native.h"
 
 namespace xyscope::sdl {
 
@@ -168,10 +168,20 @@ void SdlBackend::CloseScreen() { Shutdown(); }
 
 void SdlBackend::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  int old_w = 0, old_h = 0;
+  const bool x11 = !full && X11WindowSize(window_.get(), old_w, old_h);
   if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     WriteDiagnostic(std::string("xyscope: cannot ") + (full ? "leave" : "switch to") +
                     " full screen: " + SDL_GetError());
     return;
+  }
+  int new_w = 0, new_h = 0;
+  if (x11 && X11WindowSize(window_.get(), new_w, new_h) && new_w == old_w && new_h == old_h) {
+    // No window manager made the window full screen (there may be none):
+    // the window goes back to what it was, and SDL with it.
+    SDL_SetWindowFullscreen(window_.get(), 0);
+    SDL_SetWindowSize(window_.get(), old_w, old_h);
+    WriteDiagnostic("xyscope: cannot switch to full screen: no window manager made the window full screen");
   }
   ShowCursorUnlessFullscreen();
   writer_.Invalidate();
@@ -192,10 +202,16 @@ void SdlBackend::ShowCursorUnlessFullscreen() {
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      // Closing the window reads as Esc.
+    case SDL_QUIT: {
+      // Closing the window reads as Esc; a lost display does not.
+      const std::string lost = LostDisplay(window_.get());
+      if (!lost.empty()) {
+        WriteDiagnostic("xyscope: " + lost);
+        Exit(1);
+      }
       queue_.Push(KeyPress::Char(pc::kEscape));
       break;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 
 const [renderer, pagePath, only] = process.argv.slice(2);
@@ -30,9 +30,12 @@ try {
 const { launch, openPage, waitForFrame, canvasPixels, findChromium } = browserLib;
 if (!findChromium()) missing("chromium is not installed");
 
+// The page's farewell names the web site its build was configured with.
+const homepage = readFileSync(join(dirname(pagePath), "CMakeCache.txt"), "utf8").match(/^XYSCOPE_HOMEPAGE:[^=]*=(.*)$/m);
+if (!homepage) missing(`no XYSCOPE_HOMEPAGE in the CMake cache beside ${pagePath}: build it with bash scripts/web.sh`);
 const FAREWELL = [
   "Эту и множество других программ с исходниками, а также курсовые и лабораторные",
-  "работы Вы найдёте на сайте https://xyscope.example.org",
+  `работы Вы найдёте на сайте ${homepage[1]}`,
 ];
 
 // Declares one test; with a name on the command line, only that one runs.

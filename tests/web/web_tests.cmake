@@ -30,3 +30,19 @@ foreach(name IN LISTS WEB_TESTS)
             "${name}")
   set_tests_properties("web.${id}" PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
+
+# The page as a class meets it: stops said in words, served over http, the
+# room at classroom window sizes, buttons, full screen, links and saving.
+set(CLASSROOM_TESTS
+  "an error that stops the running program is said in words, with a way to reload"
+  "a runtime that ends before the farewell is said in words"
+  "the farewell is no failure: after Esc the page shows the end, not a stop"
+)
+foreach(name IN LISTS CLASSROOM_TESTS)
+  string(REPLACE " " "_" id "${name}")
+  string(REGEX REPLACE "[^A-Za-z0-9_.,-]" "" id "${id}")
+  add_test(NAME "web.${id}"
+    COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/classroom.test.mjs $<TARGET_FILE:xyscope-render> ${XYSCOPE_WEB_PAGE}
+            "${name}")
+  set_tests_properties("web.${id}" PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
