@@ -128,10 +128,11 @@ def die_with_parent():
 class XServer:
     """An Xvfb on a display number it picks itself."""
 
-    def __init__(self, screen="1024x768x24"):
+    def __init__(self, screen="1024x768x24", *more_screens):
         read_end, write_end = os.pipe()
+        screens = [arg for i, size in enumerate((screen, *more_screens)) for arg in ("-screen", str(i), size)]
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), *screens, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
             preexec_fn=die_with_parent)
         os.close(write_end)
@@ -486,6 +487,23 @@ class WindowTest(unittest.TestCase):
                 self.keys("Escape")
                 refused = [] if wm else [NO_FULL_SCREEN] * sum(action == "alt+Return" for action, _ in steps)
                 self.assertEqual(prog.wait(), (0, refused + farewell()))
+
+    def test_a_display_that_names_screen_1_opens_the_window_there_centred(self):
+        self.x.close()
+        self.x = XServer("1024x768x24", "800x600x24")
+        self.addCleanup(self.x.close)
+        self.x.display += ".1"
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        on_screen_1 = subprocess.run(["xdotool", "search", "--screen", "1", "--onlyvisible", "--class", "xyscope"],
+                                     env=self.x.env(), capture_output=True, text=True, timeout=10).stdout.split()
+        self.assertEqual(on_screen_1, [self.window], "the window is on screen 1")
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.x.env(),
+                             capture_output=True, text=True, check=True, timeout=10).stdout
+        fields = dict(line.split("=", 1) for line in out.split())
+        self.assertEqual((int(fields["X"]), int(fields["Y"])), ((800 - W) // 2, (600 - H) // 2), "centred")
+        self.keys("Escape")
+        self.assertEqual(prog.wait(), (0, farewell()))
 
     def test_a_session_runs_clean_under_valgrind(self):
         valgrind = require("valgrind")
