@@ -283,13 +283,8 @@ void SdlWindow::Present(const Screen& screen) {
   must_present_ = false;
 }
 
-<<<<<<< HEAD:platform/sdl/sdl_backend.cpp
-[[gnu::noinline]] bool SdlBackend::ConvertRects(const Screen& screen, SDL_Surface* surface) {
-  return writer_.Write(DrawnOf(screen), surface);
-=======
 [[gnu::noinline]] bool SdlWindow::ConvertRects(const Screen& screen, SDL_Surface* surface) {
-  return writer_.Write(screen.pixels().data(), screen.ink(), surface);
->>>>>>> main:platform/sdl/sdl_window.cpp
+  return writer_.Write(DrawnOf(screen), surface);
 }
 
 [[gnu::noinline]] bool SdlWindow::UpdateRects() {
