@@ -177,7 +177,7 @@ TEST(OpeningTheWindow, AnUnreachableDisplayIsNamedInTheReason) {
   int console[2];
   ASSERT_EQ(pipe(console), 0);
   {
-    SdlBackend backend(console[1]);
+    DesktopBackend backend(console[1]);
     const std::string reason = backend.OpenScreen();
     EXPECT_EQ(reason.rfind("xyscope: cannot open a window: the X display \"" + display + "\" cannot be reached (", 0),
               0u)

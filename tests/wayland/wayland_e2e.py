@@ -312,7 +312,7 @@ class SwayTest(WaylandTest):
                     self.assertEqual(len(lines), 1, lines)
                     self.assertRegex(lines[0], "^xyscope: lost the Wayland display: .+")
                 else:
-                    self.assertEqual((code, lines), (0, FAREWELL))
+                    self.assertEqual((code, lines), (0, farewell()))
 
     def test_esc_says_only_goodbye_on_the_terminal_and_exits_zero(self):
         prog = self.start()

@@ -1,5 +1,5 @@
 // The SDL window, its event loop and the presenting of frames.
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,12 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop.h"
 #include "platform/graphics.h"
 #include "platform/pc_keys.h"
-#include "platform/posix/signals.h"
 #include "platform/quoted.h"
-#include "platform/posix/std_fds.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/native.h"
 
@@ -77,15 +74,7 @@ int ScreenOfDisplay(std::string_view display) {
   return screen;
 }
 
-SdlBackend::SdlBackend() {
-  if (const std::string failed = InstallSignalHandlers(console_.fd()); !failed.empty()) WriteDiagnostic(failed);
-}
-
-SdlBackend::SdlBackend(int console_fd) : console_(console_fd, "UTF-8") {}
-
-SdlBackend::~SdlBackend() { Shutdown(); }
-
-void SdlBackend::Shutdown() {
+void SdlWindow::Close() {
   window_.reset();
   if (sdl_started_) {
     SDL_Quit();
@@ -93,7 +82,7 @@ void SdlBackend::Shutdown() {
   }
 }
 
-std::string SdlBackend::OpenScreen() {
+std::string SdlWindow::Open() {
   // Signals stay ours: SIGINT is Ctrl+Break, not a window close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Try only the display system the session names, so that a desktop
@@ -142,7 +131,7 @@ std::string SdlBackend::OpenScreen() {
   // no keys; unless the user asked for one by name, that is no display.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && !asked && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    Shutdown();
+    Close();
     return std::string(kCannotOpen) + "no display could be reached";
   }
   // On X11 the window surface stays in shared memory: a 640x480 indexed
@@ -156,7 +145,7 @@ std::string SdlBackend::OpenScreen() {
                                  kScreenHeight * k, SDL_WINDOW_RESIZABLE));
   if (!window_) {
     std::string reason = std::string(kCannotOpen) + SDL_GetError();
-    Shutdown();
+    Close();
     return reason;
   }
   // The window manager tells the border sizes once it has framed the
@@ -186,9 +175,7 @@ std::string SdlBackend::OpenScreen() {
   return {};
 }
 
-void SdlBackend::CloseScreen() { Shutdown(); }
-
-void SdlBackend::ToggleFullscreen() {
+void SdlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   int old_w = 0, old_h = 0;
   const bool x11 = !full && X11WindowSize(window_.get(), old_w, old_h);
@@ -210,7 +197,7 @@ void SdlBackend::ToggleFullscreen() {
   must_present_ = true;
 }
 
-void SdlBackend::ShowCursorUnlessFullscreen() {
+void SdlWindow::ShowCursorUnlessFullscreen() {
   // Also after a size change: the window manager may have made the window
   // full screen on its own.
   const bool hide = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -222,7 +209,7 @@ void SdlBackend::ShowCursorUnlessFullscreen() {
   cursor_hidden_ = hide;
 }
 
-void SdlBackend::HandleEvent(const SDL_Event& event) {
+void SdlWindow::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: {
       // Closing the window reads as Esc; a lost display does not.
@@ -275,7 +262,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
   }
 }
 
-KeyPress SdlBackend::NextKey(const Screen& screen) {
+KeyPress SdlWindow::NextKey(const Screen& screen) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   for (;;) {
@@ -289,7 +276,7 @@ KeyPress SdlBackend::NextKey(const Screen& screen) {
   }
 }
 
-void SdlBackend::Present(const Screen& screen) {
+void SdlWindow::Present(const Screen& screen) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (!surface) return LoseSurface("cannot draw into the window");
   if (!ConvertRects(screen, surface)) return LoseSurface("cannot draw into the window");
@@ -298,18 +285,18 @@ void SdlBackend::Present(const Screen& screen) {
   must_present_ = false;
 }
 
-[[gnu::noinline]] bool SdlBackend::ConvertRects(const Screen& screen, SDL_Surface* surface) {
+[[gnu::noinline]] bool SdlWindow::ConvertRects(const Screen& screen, SDL_Surface* surface) {
   return writer_.Write(screen.pixels().data(), screen.ink(), surface);
 }
 
-[[gnu::noinline]] bool SdlBackend::UpdateRects() {
+[[gnu::noinline]] bool SdlWindow::UpdateRects() {
   if (writer_.full()) return SDL_UpdateWindowSurface(window_.get()) == 0;
   const std::vector<SDL_Rect>& rects = writer_.rects();
   if (rects.empty()) return true;
   return SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size())) == 0;
 }
 
-void SdlBackend::LoseSurface(std::string_view what) {
+void SdlWindow::LoseSurface(std::string_view what) {
   // A window too large for memory, or one the window system refuses: the
   // session goes on, and the next size change tries again.
   WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError() +
@@ -318,47 +305,14 @@ void SdlBackend::LoseSurface(std::string_view what) {
   writer_.Invalidate();
 }
 
-void SdlBackend::DiscardKeys() {
+void SdlWindow::DiscardKeys() {
   queue_.Clear();
   if (sdl_started_) SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 
-void SdlBackend::WriteConsoleLine(std::string_view cp866) {
-  if (console_failed_) return;
-  if (!console_.WriteLine(cp866)) {
-    const int error = errno;
-    console_failed_ = true;
-    WriteDiagnostic("xyscope: cannot write on " + std::string(console_.name()) + ": " + std::strerror(error));
-  }
-}
-
-int SdlBackend::FinalStatus(int code) const { return code == 0 && console_failed_ ? 2 : code; }
-
-void SdlBackend::WriteDiagnostic(std::string_view utf8) {
-  std::string line(utf8);
-  line += '\n';
-  // Standard error is the last place to report to; a failure there goes untold.
-  (void)WriteAll(2, line.data(), line.size());
-}
-
-void SdlBackend::Fail(std::string_view what) {
+void SdlWindow::Fail(std::string_view what) {
   WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError());
   Exit(1);
 }
 
-void SdlBackend::Exit(int code) {
-  Shutdown();
-  std::exit(FinalStatus(code));
-}
-
 }  // namespace xyscope::sdl
-
-namespace xyscope {
-
-std::unique_ptr<Backend> MakeDesktopBackend() {
-  // Before the terminal and the window open their files.
-  OpenClosedStandardFds();
-  return std::make_unique<sdl::SdlBackend>();
-}
-
-}  // namespace xyscope
