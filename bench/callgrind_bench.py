@@ -9,10 +9,12 @@ one before, so every key presents; then Esc. Two runs with different key
 counts are subtracted, so start-up and the first full present drop out, and
 the difference is divided by the frames presented between them.
 
-For xyscope: DrawFrame, and SdlBackend::Present split into the update (its
-calls into functions whose name holds "Update") and everything else it does
-(the conversion, with finding what changed). For the floor: its
-SDL_FillRect and its SDL_UpdateWindowSurface.
+The budget is the whole process's count per presented key (the program,
+SDL, the X client libraries, every thread): xyscope's against the floor's.
+Beside it, for xyscope: DrawFrame, and SdlBackend::Present split into the
+update (its calls into functions whose name holds "Update") and everything
+else it does (the conversion, with finding what changed); for the floor:
+its SDL_FillRect and its SDL_UpdateWindowSurface.
 
 Usage: callgrind_bench.py BUILD_DIR [OUT_JSON]
 """
@@ -31,7 +33,7 @@ import xsession  # noqa: E402
 
 SCALES = (1, 2, 3)
 KEYS = (6, 36)  # the two runs; their difference is 30 presented frames
-BUDGET = 1.0  # conversion + update against the floor's fill + update
+BUDGET = 0.6  # the whole process per presented key, against the floor's
 # Valgrind counts `rep stosb` and `rep movsb` as one instruction per byte,
 # where the CPU stores 32 bytes or more a cycle; glibc takes them for memset
 # above 2 KB and memcpy above 8 KB. So that a count follows the work done,
@@ -57,11 +59,15 @@ class Profile:
                 names[m.group(1)] = m.group(2)
             return names[m.group(1)]
 
+        self.total = 0
         fn = cfn = None
         pending_calls = None
         for line in open(path, errors="replace"):
             line = line.rstrip("\n")
             if not line:
+                continue
+            if line.startswith("totals:") or line.startswith("summary:"):
+                self.total = max(self.total, int(line.split()[1]))
                 continue
             if line[0].isdigit() or line[0] in "+-*":
                 parts = line.split()
@@ -109,6 +115,7 @@ def figures(name, profile):
         converts = profile.functions(r"SdlBackend::\w*Convert\w*\(")
         n_update, update = profile.from_to(r"SdlBackend::Present\(", r"Update")
         return {
+            "total": profile.total,
             "presents": profile.times_called(present[0]),
             "updates": n_update,
             "draw": sum(profile.inclusive(f) for f in draw),
@@ -118,7 +125,7 @@ def figures(name, profile):
         }
     n_fill, fill = profile.from_to(r"^main$", r"FillRect")
     n_update, update = profile.from_to(r"^main$", r"UpdateWindowSurface")
-    return {"presents": n_update, "updates": n_update, "fill": fill, "update": update}
+    return {"total": profile.total, "presents": n_update, "updates": n_update, "fill": fill, "update": update}
 
 
 def run(build, xvfb, name, keys, tmp):
@@ -164,23 +171,34 @@ def main():
         json.dump(results, open(sys.argv[2], "w"), indent=1)
 
     m = 1e6
-    print("Instructions per presented frame (callgrind), xyscope beside the least SDL2 window at the same size")
+    k_ = 1e3
+    print("Instructions per presented key (callgrind), the whole process: xyscope beside the least SDL2 window "
+          "at the same size")
     print()
-    print("| scale | window | DrawFrame | conversion | update | conversion + update | floor: fill | floor: update "
-          "| floor: fill + update | ratio | budget | met |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| scale | window | xyscope | floor | ratio | budget | met |")
+    print("|---|---|---|---|---|---|---|")
     ok = True
     for k in SCALES:
         ours, floor = results[k]["xyscope"], results[k]["min_sdl_window"]
-        convert = ours["present"] - ours["update"]
-        floor_total = floor["fill"] + floor["update"]
-        ratio = ours["present"] / floor_total
+        ratio = ours["total"] / floor["total"]
         met = ratio <= BUDGET and ours["frames"] == ours["keys"]
         ok = ok and met
-        print(f"| {k} | {640 * k}x{480 * k} | {ours['draw'] / m:.3f} M | {convert / m:.3f} M | "
-              f"{ours['update'] / m:.3f} M | {ours['present'] / m:.3f} M | {floor['fill'] / m:.3f} M | "
-              f"{floor['update'] / m:.3f} M | {floor_total / m:.3f} M | {ratio:.2f}x | <= {BUDGET:.1f}x | "
-              f"{'yes' if met else 'NO'} |")
+        print(f"| {k} | {640 * k}x{480 * k} | {ours['total'] / k_:.1f} K | {floor['total'] / k_:.1f} K | "
+              f"{ratio:.2f}x | <= {BUDGET:.1f}x | {'yes' if met else 'NO'} |")
+    print()
+    print("Parts of a key (reported)")
+    print()
+    print("| scale | DrawFrame | conversion | update | rest of xyscope's process | floor: fill | floor: update "
+          "| floor: rest | present against floor's fill + update |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for k in SCALES:
+        ours, floor = results[k]["xyscope"], results[k]["min_sdl_window"]
+        convert = ours["present"] - ours["update"]
+        rest = ours["total"] - ours["draw"] - ours["present"]
+        floor_total = floor["fill"] + floor["update"]
+        print(f"| {k} | {ours['draw'] / k_:.1f} K | {convert / k_:.1f} K | {ours['update'] / k_:.1f} K | "
+              f"{rest / k_:.1f} K | {floor['fill'] / k_:.1f} K | {floor['update'] / k_:.1f} K | "
+              f"{(floor['total'] - floor_total) / k_:.1f} K | {ours['present'] / floor_total:.2f}x |")
     print()
     for k in SCALES:
         ours = results[k]["xyscope"]
@@ -188,6 +206,8 @@ def main():
         if ours["convert_fn"]:
             note += f"; the Convert function alone {ours['convert_fn'] / m:.3f} M a frame"
         print(note)
+    print("GLIBC_TUNABLES made glibc's memset and memcpy use vector loops, not rep stosb / rep movsb, "
+          "which callgrind counts per byte.")
     return 0 if ok else 1
 
 

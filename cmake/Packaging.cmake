@@ -5,8 +5,17 @@
 set(XYSCOPE_APP_ID io.github.xyscope.Xyscope)
 set(XYSCOPE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/xyscope)
 
+# The files that name the project's addresses (cmake/ProjectAddress.cmake)
+# are written from their templates into configured/.
+set(XYSCOPE_CONFIGURED_DIR ${PROJECT_BINARY_DIR}/configured)
+foreach(file IN ITEMS data/${XYSCOPE_APP_ID}.metainfo.xml man/xyscope.1 man/xyscope-render.1 man/ru/xyscope.1
+    man/ru/xyscope-render.1 packaging/debian/changelog packaging/debian/copyright)
+  configure_file(${PROJECT_SOURCE_DIR}/${file}.in ${XYSCOPE_CONFIGURED_DIR}/${file} @ONLY)
+endforeach()
+set(configured ${XYSCOPE_CONFIGURED_DIR})
+
 install(FILES data/${XYSCOPE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/${XYSCOPE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${configured}/data/${XYSCOPE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/${XYSCOPE_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 32 48 256)
   install(FILES data/icons/${size}x${size}/${XYSCOPE_APP_ID}.png
@@ -19,9 +28,9 @@ find_program(XYSCOPE_GZIP gzip REQUIRED)
 set(compressed)
 foreach(page IN ITEMS xyscope.1 xyscope-render.1 ru/xyscope.1 ru/xyscope-render.1 changelog)
   if(page STREQUAL "changelog")
-    set(source ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/changelog)
+    set(source ${configured}/packaging/debian/changelog)
   else()
-    set(source ${CMAKE_CURRENT_SOURCE_DIR}/man/${page})
+    set(source ${configured}/man/${page})
   endif()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/compressed/${page}.gz)
   get_filename_component(output_dir ${output} DIRECTORY)
@@ -36,14 +45,14 @@ set(gz ${CMAKE_CURRENT_BINARY_DIR}/compressed)
 install(FILES ${gz}/xyscope.1.gz ${gz}/xyscope-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${gz}/ru/xyscope.1.gz ${gz}/ru/xyscope-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
 install(FILES ${gz}/changelog.gz DESTINATION ${XYSCOPE_DOC_DIR})
-install(FILES packaging/debian/copyright DESTINATION ${XYSCOPE_DOC_DIR})
+install(FILES ${configured}/packaging/debian/copyright DESTINATION ${XYSCOPE_DOC_DIR})
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME xyscope)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "xyscope authors")
-set(CPACK_PACKAGE_CONTACT "xyscope authors <maintainers@xyscope.example.org>")
+set(CPACK_PACKAGE_CONTACT "${XYSCOPE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "oscilloscope in X-Y mode for the physics classroom")
 # The long description; CPack puts the summary above it as the synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "xyscope (Осциллограф X-Y, the XY oscilloscope) is a teaching program. A fixed
@@ -59,7 +68,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/xyscope/xyscope")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${XYSCOPE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL draws the window's title bar under Wayland through this plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")

@@ -53,7 +53,11 @@ class Backend {
   // Writes a diagnostic line (UTF-8) for the user on standard error.
   virtual void WriteDiagnostic(std::string_view utf8) = 0;
 
-  // Ends the process with `code`. Never returns.
+  // The exit status of a program that ends with `code`: a success becomes
+  // 2 once a console line could not be written.
+  virtual int FinalStatus(int code) const { return code; }
+
+  // Ends the process with FinalStatus(code). Never returns.
   [[noreturn]] virtual void Exit(int code) = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -11,14 +12,59 @@ namespace xyscope {
 
 struct ScreenAccess {
   static Screen::Pixels& pixels(Screen& s) { return s.pixels_; }
-  static bool& open(Screen& s) { return s.open_; }
   static void touch(Screen& s) { ++s.generation_; }
-  static Box& ink(Screen& s) { return s.ink_; }
+  static void set_open(Screen& s, bool open, bool watched) {
+    s.open_ = open;
+    s.direct_ = open && !watched;
+  }
+  static void grow(Screen& s, const Box& b) {
+    s.box_ = Union(s.box_.empty() ? Box{} : s.box_, b);
+  }
+  // One pixel on the screen; x and y are inside it.
+  static void plot(Screen& s, int x, int y, std::uint8_t index) {
+    const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
+    s.pixels_[at] = index;
+    if (index != kBlack && s.dot_count_ < Screen::kMaxDots) {
+      s.dots_[static_cast<std::size_t>(s.dot_count_++)] = at;
+      return;
+    }
+    if (index != kBlack) {
+      s.overflow_ = true;
+      grow(s, Box{x, y, x + 1, y + 1});
+    }
+    touch(s);
+  }
+  static void add_cells(Screen& s, const Box& cells) {
+    grow(s, cells);
+    if (s.cell_count_ < Screen::kMaxCells) s.cells_[static_cast<std::size_t>(s.cell_count_)] = cells;
+    if (s.cell_count_ <= Screen::kMaxCells) ++s.cell_count_;
+  }
+  // After a clear: nothing drawn, and a generation no earlier frame had.
+  static void forget_drawn(Screen& s) {
+    s.generation_ += static_cast<std::uint64_t>(s.dot_count_) + 1;
+    s.dot_count_ = 0;
+    s.cell_count_ = 0;
+    s.overflow_ = false;
+    s.box_ = Box{kScreenWidth, kScreenHeight, 0, 0};
+  }
 };
+
+Box Screen::ink() const {
+  Box b = box_;
+  for (int i = 0; i < dot_count_; ++i) {
+    const int x = static_cast<int>(dots_[static_cast<std::size_t>(i)] % kScreenWidth);
+    const int y = static_cast<int>(dots_[static_cast<std::size_t>(i)] / kScreenWidth);
+    b.left = std::min(b.left, x);
+    b.top = std::min(b.top, y);
+    b.right = std::max(b.right, x + 1);
+    b.bottom = std::max(b.bottom, y + 1);
+  }
+  return b.empty() ? Box{} : b;
+}
 
 namespace {
 
-Screen g_screen;
+Screen& g_screen = graphics_internal::screen;
 DrawObserver* g_observer = nullptr;
 std::uint8_t g_colour = kWhite;
 // Why the last InitGraph failed, shown after the guard message.
@@ -38,10 +84,13 @@ void Guard() {
 
 const Screen& CurrentScreen() { return g_screen; }
 
-void SetDrawObserver(DrawObserver* observer) { g_observer = observer; }
+void SetDrawObserver(DrawObserver* observer) {
+  g_observer = observer;
+  ScreenAccess::set_open(g_screen, g_screen.is_open(), g_observer != nullptr);
+}
 
 void RemoveDrawObserver(const DrawObserver* observer) {
-  if (g_observer == observer) g_observer = nullptr;
+  if (g_observer == observer) SetDrawObserver(nullptr);
 }
 
 void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driver_path*/) {
@@ -62,71 +111,101 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
   driver = kVga;
   mode = kVgaHi;
   g_colour = kWhite;
-  ScreenAccess::open(g_screen) = true;
+  ScreenAccess::set_open(g_screen, true, g_observer != nullptr);
   ClearDevice();
 }
 
 void ClearDevice() {
   Guard();
   auto& px = ScreenAccess::pixels(g_screen);
-  std::fill(px.begin(), px.end(), kBlack);
-  ScreenAccess::ink(g_screen) = Box{kScreenWidth, kScreenHeight, 0, 0};
+  // Only what was drawn since the last clear can be other than black.
+  if (g_screen.complete()) {
+    const std::uint32_t* dots = g_screen.dots();
+    for (int i = 0; i < g_screen.dot_count(); ++i) px[dots[i]] = kBlack;
+    const Box* cells = g_screen.cells();
+    for (int i = 0; i < g_screen.cell_count(); ++i) {
+      const Box& c = cells[i];
+      for (int y = c.top; y < c.bottom; ++y) {
+        std::uint8_t* row = &px[static_cast<std::size_t>(y * kScreenWidth)];
+        std::fill(row + c.left, row + c.right, kBlack);
+      }
+    }
+  } else {
+    const Box ink = g_screen.ink();
+    if (!ink.empty()) {
+      std::fill(px.begin() + ink.top * kScreenWidth, px.begin() + ink.bottom * kScreenWidth, kBlack);
+    }
+  }
+  ScreenAccess::forget_drawn(g_screen);
   ScreenAccess::touch(g_screen);
   if (g_observer) g_observer->OnClear();
 }
+
+namespace {
+
+// For each glyph row byte, the eight pixels it covers as a 64-bit mask in
+// memory order: byte j is 0xFF where column j is set (bit 7 - j). A row of
+// a character is then one load, one blend and one store.
+// Built at start-up with memcpy: std::bit_cast is missing from the C++
+// library of Debian's emscripten.
+std::array<std::uint64_t, 256> MakeRowMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (unsigned j = 0; j < 8; ++j) bytes[j] = (bits >> (7 - j)) & 1 ? 0xFF : 0x00;
+    std::memcpy(&masks[bits], bytes.data(), sizeof masks[bits]);
+  }
+  return masks;
+}
+const std::array<std::uint64_t, 256> kRowMasks = MakeRowMasks();
+
+}  // namespace
 
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   Guard();
   if (g_observer) g_observer->OnText(x, y, text);
   if (y < 0 || y + 8 > kScreenHeight) return;
-  auto& px = ScreenAccess::pixels(g_screen);
+  // The characters that fit wholly: [first, last) of text, from column left.
+  std::size_t first = 0;
   int left = x;
-  Box drawn{kScreenWidth, y, 0, y + 8};  // the cells drawn, whether or not their glyphs have ink
-  for (char c : text) {
-    if (left >= kScreenWidth) break;
-    if (left >= 0 && left + 8 <= kScreenWidth) {
-      drawn.left = std::min(drawn.left, left);
-      drawn.right = left + 8;
-      const Glyph& glyph = kFont8x8[static_cast<std::uint8_t>(c)];
-      std::uint8_t* row_start = &px[static_cast<std::size_t>(y * kScreenWidth + left)];
-      for (std::uint8_t bits : glyph) {
-        for (int col = 0; bits != 0; ++col, bits = static_cast<std::uint8_t>(bits << 1)) {
-          if (bits & 0x80) row_start[col] = g_colour;
-        }
-        row_start += kScreenWidth;
-      }
-    }
+  while (first < text.size() && left < 0) {
+    ++first;
     left += 8;
   }
-  if (g_colour != kBlack && !drawn.empty()) {
-    Box& ink = ScreenAccess::ink(g_screen);
-    ink.left = std::min(ink.left, drawn.left);
-    ink.top = std::min(ink.top, drawn.top);
-    ink.right = std::max(ink.right, drawn.right);
-    ink.bottom = std::max(ink.bottom, drawn.bottom);
+  const std::size_t fit = left < kScreenWidth ? static_cast<std::size_t>((kScreenWidth - left) / 8) : 0;
+  const std::size_t last = first + std::min(fit, text.size() - first);
+  if (last > first) {
+    auto& px = ScreenAccess::pixels(g_screen);
+    const std::uint64_t ink = 0x0101010101010101ull * g_colour;
+    for (int row = 0; row < 8; ++row) {
+      std::uint8_t* out = &px[static_cast<std::size_t>((y + row) * kScreenWidth + left)];
+      for (std::size_t i = first; i < last; ++i, out += 8) {
+        const std::uint8_t bits = kFont8x8[static_cast<std::uint8_t>(text[i])][static_cast<std::size_t>(row)];
+        if (bits == 0) continue;
+        const std::uint64_t mask = kRowMasks[bits];
+        std::uint64_t pixels;
+        std::memcpy(&pixels, out, 8);
+        pixels = (pixels & ~mask) | (ink & mask);
+        std::memcpy(out, &pixels, 8);
+      }
+    }
+    // The cells written, whether or not their glyphs have ink.
+    const Box drawn{left, y, left + static_cast<int>(last - first) * 8, y + 8};
+    if (g_colour != kBlack) ScreenAccess::add_cells(g_screen, drawn);
   }
   ScreenAccess::touch(g_screen);
 }
 
-void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
+void graphics_internal::PutPixelChecked(std::int16_t x, std::int16_t y, std::int16_t colour) {
   Guard();
   if (g_observer) g_observer->OnPixel(x, y, colour);
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  const auto index = static_cast<std::uint8_t>(colour & 0x0F);
-  ScreenAccess::pixels(g_screen)[static_cast<std::size_t>(y * kScreenWidth + x)] = index;
-  if (index != kBlack) {
-    Box& ink = ScreenAccess::ink(g_screen);
-    ink.left = std::min<int>(ink.left, x);
-    ink.top = std::min<int>(ink.top, y);
-    ink.right = std::max(ink.right, x + 1);
-    ink.bottom = std::max(ink.bottom, y + 1);
-  }
-  ScreenAccess::touch(g_screen);
+  ScreenAccess::plot(g_screen, x, y, static_cast<std::uint8_t>(colour & 0x0F));
 }
 
 void CloseGraph() {
   if (!g_screen.is_open()) return;
-  ScreenAccess::open(g_screen) = false;
+  ScreenAccess::set_open(g_screen, false, g_observer != nullptr);
   CurrentBackend().CloseScreen();
 }
 

@@ -57,21 +57,56 @@ class Screen {
   std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * kScreenWidth + x)]; }
   bool is_open() const { return open_; }
   // Changes whenever a pixel may have changed, so a backend can skip
-  // presenting a frame it already showed.
-  std::uint64_t generation() const { return generation_; }
+  // presenting a frame it already showed. Each dot kept below counts one.
+  std::uint64_t generation() const { return generation_ + static_cast<std::uint64_t>(dot_count_); }
   // Holds every pixel drawn in a colour other than black since the last
   // ClearDevice: outside it the screen is black. Two frames can differ only
   // inside the union of their boxes, so a backend looks for changes there.
-  Box ink() const { return ink_.empty() ? Box{} : ink_; }
+  Box ink() const;
+
+  // What was drawn in a colour other than black since the last ClearDevice,
+  // as the drawing calls made it: the pixels PutPixel set and the character
+  // cells OutTextXY wrote. Every non-black pixel lies on one of them, unless
+  // a frame drew more than is kept here (complete() is then false, and only
+  // the box above holds).
+  static constexpr int kMaxDots = 2048;
+  static constexpr int kMaxCells = 16;
+  bool complete() const { return !overflow_ && cell_count_ <= kMaxCells; }
+  // Indices into pixels() (y * kScreenWidth + x), in drawing order, repeats
+  // kept.
+  const std::uint32_t* dots() const { return dots_.data(); }
+  int dot_count() const { return dot_count_; }
+  // The runs of character cells, one per OutTextXY call that wrote any.
+  const Box* cells() const { return cells_.data(); }
+  int cell_count() const { return cell_count_ < kMaxCells ? cell_count_ : kMaxCells; }
 
  private:
   friend struct ScreenAccess;
+  friend void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
+
   Pixels pixels_{};
-  // Kept inside out while empty, so that growing it is four min/max steps.
-  Box ink_{kScreenWidth, kScreenHeight, 0, 0};
+  // Open and unwatched: PutPixel may write straight into the screen.
+  bool direct_ = false;
   bool open_ = false;
+  // A dot in colour found no room among dots_.
+  bool overflow_ = false;
+  int dot_count_ = 0;
+  int cell_count_ = 0;
   std::uint64_t generation_ = 0;
+  // The box of what is drawn other than through dots_ (text cells, dots past
+  // kMaxDots); kept inside out while empty, so that growing it is four
+  // min/max steps. The dots' part is worked out when asked for.
+  Box box_{kScreenWidth, kScreenHeight, 0, 0};
+  std::array<std::uint32_t, kMaxDots> dots_{};
+  std::array<Box, kMaxCells> cells_{};
 };
+
+namespace graphics_internal {
+// The one screen; only the drawing calls write it.
+inline Screen screen;
+// PutPixel's checked path: the guard, the observer, clipping.
+void PutPixelChecked(std::int16_t x, std::int16_t y, std::int16_t colour);
+}  // namespace graphics_internal
 
 // The one screen.
 const Screen& CurrentScreen();
@@ -114,8 +149,21 @@ void ClearDevice();
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
 
 // Sets one pixel to colour (0..15); pixels off the screen are dropped.
-// Same guard as ClearDevice.
-void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
+// Same guard as ClearDevice. Inline, as a frame of dots calls it hundreds
+// of times: a pixel on an open, unwatched screen is written here.
+inline void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
+  Screen& s = graphics_internal::screen;
+  const int n = s.dot_count_;
+  if (s.direct_ && static_cast<unsigned>(x) < unsigned{kScreenWidth} &&
+      static_cast<unsigned>(y) < unsigned{kScreenHeight} && (colour & 0x0F) != 0 && n < Screen::kMaxDots) {
+    const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
+    s.dots_[static_cast<std::size_t>(n)] = at;
+    s.dot_count_ = n + 1;
+    s.pixels_[at] = static_cast<std::uint8_t>(colour & 0x0F);
+    return;
+  }
+  graphics_internal::PutPixelChecked(x, y, colour);
+}
 
 // Closes the screen; later drawing calls meet the guard.
 void CloseGraph();

@@ -3,18 +3,24 @@
 # path. With --check it then runs lintian on it (any error fails), and, in
 # CI only (CI=true, as root), installs it with apt-get, runs the installed
 # xyscope-render once, checks its PNG, and removes the package again.
+# Options -D... go to CMake, for the project's addresses:
+#   bash scripts/package.sh -DXYSCOPE_HOMEPAGE=https://school.example/xyscope
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 check=0
-case "${1:-}" in
-  "") ;;
-  --check) check=1 ;;
-  *) xyscope_fail "usage: scripts/package.sh [--check]" ;;
-esac
+defines=()
+for arg in "$@"; do
+  case "$arg" in
+    --check) check=1 ;;
+    -D*) defines+=("$arg") ;;
+    *) xyscope_fail "usage: scripts/package.sh [--check] [-DXYSCOPE_HOMEPAGE=... ...]" ;;
+  esac
+done
 mapfile -t packages < <(xyscope_packages build package)
 xyscope_install "${packages[@]}"
 dir="$XYSCOPE_ROOT/build-package"
 rm -f "$dir"/xyscope_*.deb
-xyscope_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=OFF
+xyscope_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=OFF \
+  "${defines[@]}"
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; xyscope_fail "cpack failed"; }
 deb=$(ls "$dir"/xyscope_*.deb)
 echo "$deb"

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/cp866.h"
 #include "platform/graphics.h"
+#include "src/address.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope {
@@ -19,9 +20,11 @@ namespace {
 // The layer has its driver built in; the path is kept for its interface.
 constexpr std::string_view kDriverPath = "bgi";
 
-// One sentence, broken after "лабораторные".
+// One sentence, broken after "лабораторные". The address is the project's
+// web site, set when configuring (XYSCOPE_HOMEPAGE).
 constexpr cp866::Text kFarewell1("Эту и множество других программ с исходниками, а также курсовые и лабораторные");
-constexpr cp866::Text kFarewell2("работы Вы найдёте на сайте https://xyscope.example.org");
+constexpr cp866::Text kFarewell2("работы Вы найдёте на сайте " XYSCOPE_HOMEPAGE);
+static_assert(kFarewell2.size <= 255, "a text of the program holds at most 255 characters");
 
 }  // namespace
 

@@ -1,5 +1,11 @@
 // The frame renderer: two formula lines and 629 dots of the figure.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "platform/cp866.h"
@@ -47,6 +53,45 @@ std::int16_t Coordinate(int centre, std::int16_t amplitude, double wave) {
   return static_cast<std::int16_t>(centre + offset);
 }
 
+// The sines of the last frame's X signal, or the cosines of its Y signal,
+// kept because most keys (Home, End, every letter, and all keys for X) leave
+// that signal's multiplier and phase alone, and the same 629 values would be
+// computed again. A cache, not program state: it changes no setting, no
+// caller can see it, and a value it gives back is the very double that the
+// formula gave for the same settings and the same accumulated angle.
+class WaveMemo {
+ public:
+  // How many values, from dot 0 on, are kept for (multiplier, phase): all
+  // of a frame's, or none when they were for other settings.
+  std::size_t Use(std::int16_t multiplier, double phase) {
+    // The same bits, not only an equal value (std::bit_cast is missing from
+    // the C++ library of Debian's emscripten).
+    if (multiplier != multiplier_ || std::memcmp(&phase, &phase_, sizeof phase) != 0) {
+      multiplier_ = multiplier;
+      phase_ = phase;
+      known_ = 0;
+    }
+    return known_;
+  }
+  double operator[](std::size_t dot) const { return values_[dot]; }
+  // Keeps the value of dot `dot` as computed, and gives it back.
+  double Keep(std::size_t dot, double value) {
+    if (dot < values_.size()) values_[dot] = value;
+    return value;
+  }
+  // The frame ended after `dots` dots, every one of them kept.
+  void Done(std::size_t dots) { known_ = std::min(dots, values_.size()); }
+
+ private:
+  std::int16_t multiplier_ = 0;
+  double phase_ = std::numeric_limits<double>::quiet_NaN();  // matches no phase
+  std::size_t known_ = 0;
+  std::array<double, 640> values_{};  // room for the 629 dots
+};
+
+WaveMemo g_sine_x;
+WaveMemo g_cosine_y;
+
 }  // namespace
 
 std::string NumberToText(std::int32_t value) { return std::to_string(value); }
@@ -61,13 +106,23 @@ void DrawFrame() {
   // are 629: the next angle, 6.29, is past the end. The angle is accumulated
   // by design; its rounding (under 1e-12) is far inside the 0.0032 margin
   // between 6.28 and 2*pi, so it does not change the count.
-  for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep) {
-    const std::int16_t x =
-        Coordinate(kCentreX, s.AmplitudeX, std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit));
-    const std::int16_t y =
-        Coordinate(kCentreY, s.AmplitudeY, std::cos(s.MultiplierY * sweep + s.PhaseY * kPhaseUnit));
+  // A wave's values are computed once for its multiplier and phase, then
+  // taken from the memo (see WaveMemo).
+  const std::size_t sines_kept = g_sine_x.Use(s.MultiplierX, s.PhaseX);
+  const std::size_t cosines_kept = g_cosine_y.Use(s.MultiplierY, s.PhaseY);
+  std::size_t dot = 0;
+  for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep, ++dot) {
+    const double sine = dot < sines_kept ? g_sine_x[dot]
+                                         : g_sine_x.Keep(dot, std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit));
+    const double cosine = dot < cosines_kept
+                              ? g_cosine_y[dot]
+                              : g_cosine_y.Keep(dot, std::cos(s.MultiplierY * sweep + s.PhaseY * kPhaseUnit));
+    const std::int16_t x = Coordinate(kCentreX, s.AmplitudeX, sine);
+    const std::int16_t y = Coordinate(kCentreY, s.AmplitudeY, cosine);
     PutPixel(x, y, kDotColour);
   }
+  g_sine_x.Done(dot);
+  g_cosine_y.Done(dot);
 }
 
 }  // namespace xyscope

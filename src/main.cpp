@@ -5,5 +5,5 @@
 int main() {
   const auto backend = xyscope::MakeDesktopBackend();
   xyscope::SetBackend(*backend);
-  return xyscope::RunOscilloscope();
+  return backend->FinalStatus(xyscope::RunOscilloscope());
 }

@@ -2,6 +2,9 @@
 // the farewell, and the three ways the process can end.
 #include "tests/test_support.h"
 
+// The web site this build was configured with, which the farewell names.
+#include "src/address.h"
+
 namespace xyscope::testing {
 namespace {
 
@@ -11,7 +14,7 @@ const std::string kGuard = "BGI Error: Graphics not initialized (use InitGraph)"
 
 std::vector<std::string> Farewell() {
   return {cp866::FromUtf8("Эту и множество других программ с исходниками, а также курсовые и лабораторные"),
-          cp866::FromUtf8("работы Вы найдёте на сайте https://xyscope.example.org")};
+          cp866::FromUtf8("работы Вы найдёте на сайте " XYSCOPE_HOMEPAGE)};
 }
 
 TEST_F(Driver, EscAsTheFirstKeyDrawsOneFrameAndSaysGoodbye) {

@@ -1,6 +1,9 @@
 // The frame renderer: whole frames against the formulas, the label bytes,
 // and the figure's shape for the settings a teacher would try.
 #include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <set>
 
 #include "tests/test_support.h"
 
@@ -184,6 +187,69 @@ TEST_F(FrameTest, EveryFrameStartsFromACleanScreen) {
   const Screen& screen = Draw(kDefaults);
   const Screen::Pixels expected = ExpectedFrame(kDefaults);
   EXPECT_EQ(FirstDifference(screen.pixels().data(), expected.data()), "");
+}
+
+
+// The settings after one key, worked out here: 16-bit wraps, phases 0..11.
+SignalSettingsRecord AfterKey(SignalSettingsRecord s, KeyPress key) {
+  if (key.kind != KeyPress::Kind::Extended) return s;
+  auto wrap = [](int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); };
+  switch (key.code) {
+    case pc::kHome: s.AmplitudeY = wrap(s.AmplitudeY + 10); break;
+    case pc::kEnd: s.AmplitudeY = wrap(s.AmplitudeY - 10); break;
+    case pc::kLeft: s.MultiplierY = wrap(s.MultiplierY + 1); break;
+    case pc::kRight: s.MultiplierY = wrap(s.MultiplierY - 1); break;
+    case pc::kUp: s.PhaseY = s.PhaseY == 11 ? 0 : s.PhaseY + 1; break;
+    case pc::kDown: s.PhaseY = s.PhaseY == 0 ? 11 : s.PhaseY - 1; break;
+    default: break;
+  }
+  return s;
+}
+
+// Random walks of keys from the defaults and from the edges of 16 bits, each
+// frame drawn by DrawFrame and held against the formulas: with the screen
+// watched by the recorder, and with nobody watching, where dots go straight
+// into the screen. Most keys leave the multipliers and phases alone, so this
+// is also where a frame drawn from values kept from an earlier frame would
+// show a wrong dot.
+TEST_F(FrameTest, RandomKeyWalksMatchTheFormulasThroughWrapsAndEveryPhase) {
+  const KeyPress keys[] = {kHome, kEnd, kLeft, kRight, kUp, kDown, kF1, KeyPress::Char('G'), KeyPress::Char(27)};
+  const SignalSettingsRecord starts[] = {kDefaults, WithY(32760, 32766, 11), WithY(-32760, -32767, 0),
+                                         WithY(100, 1, 0)};
+  std::mt19937 rng(2024);
+  std::set<double> phases;
+  int wraps = 0;
+  for (bool watched : {true, false}) {
+    for (const SignalSettingsRecord& start : starts) {
+      std::vector<KeyPress> walk;
+      for (int i = 0; i < 150; ++i) walk.push_back(keys[rng() % std::size(keys)]);
+      Install(walk);
+      OpenScreen();
+      if (!watched) SetDrawObserver(nullptr);
+      SignalSettings = start;
+      SignalSettingsRecord expected = start;
+      for (std::size_t i = 0; i < walk.size(); ++i) {
+        std::int16_t code = 0;
+        HandleKey(code);
+        const SignalSettingsRecord next = AfterKey(expected, walk[i]);
+        wraps += (next.AmplitudeY > 0) != (expected.AmplitudeY > 0) && std::abs(next.AmplitudeY) > 30000;
+        wraps += (next.MultiplierY > 0) != (expected.MultiplierY > 0) && std::abs(next.MultiplierY) > 30000;
+        expected = next;
+        phases.insert(expected.PhaseY);
+        ASSERT_EQ(SignalSettings.AmplitudeY, expected.AmplitudeY) << "key " << i;
+        ASSERT_EQ(SignalSettings.MultiplierY, expected.MultiplierY) << "key " << i;
+        ASSERT_EQ(SignalSettings.PhaseY, expected.PhaseY) << "key " << i;
+        DrawFrame();
+        const Screen::Pixels frame = ExpectedFrame(expected);
+        ASSERT_EQ(FirstDifference(CurrentScreen().pixels().data(), frame.data()), "")
+            << (watched ? "watched" : "unwatched") << ", key " << i << ": A=" << expected.AmplitudeY
+            << " M=" << expected.MultiplierY << " P=" << expected.PhaseY;
+      }
+      CloseGraph();
+    }
+  }
+  EXPECT_EQ(phases.size(), 12u) << "every phase was drawn";
+  EXPECT_GT(wraps, 0) << "the walks crossed a 16-bit limit";
 }
 
 }  // namespace

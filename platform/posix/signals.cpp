@@ -42,6 +42,12 @@ extern "C" void OnInterrupt(int, siginfo_t* info, void*) {
 
 std::string InstallSignalHandlers(int console_fd) {
   g_console_fd = console_fd;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (sigaction(SIGPIPE, &ignore, nullptr) != 0) {
+    return std::string("xyscope: cannot ignore SIGPIPE: ") + std::strerror(errno);
+  }
   struct sigaction inherited = {};
   if (sigaction(SIGINT, nullptr, &inherited) != 0) {
     return std::string("xyscope: cannot catch Ctrl+C: ") + std::strerror(errno);

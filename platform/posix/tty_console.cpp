@@ -114,6 +114,11 @@ TtyConsole::~TtyConsole() {
   if (owns_fd_) ::close(fd_);
 }
 
+std::string_view TtyConsole::name() const {
+  if (owns_fd_) return "the terminal";
+  return fd_ == STDOUT_FILENO ? "standard output" : "the console";
+}
+
 bool TtyConsole::WriteLine(std::string_view cp866) const {
   std::string line = encoding_.Encode(cp866);
   line += '\n';

@@ -50,6 +50,8 @@ class TtyConsole {
   [[nodiscard]] bool WriteLine(std::string_view cp866) const;
 
   int fd() const { return fd_; }
+  // What the lines go to, for messages: "the terminal", "standard output".
+  std::string_view name() const;
 
  private:
   int fd_;

@@ -286,10 +286,15 @@ void SdlBackend::DiscardKeys() {
 }
 
 void SdlBackend::WriteConsoleLine(std::string_view cp866) {
+  if (console_failed_) return;
   if (!console_.WriteLine(cp866)) {
-    WriteDiagnostic(std::string("xyscope: cannot write on the terminal: ") + std::strerror(errno));
+    const int error = errno;
+    console_failed_ = true;
+    WriteDiagnostic("xyscope: cannot write on " + std::string(console_.name()) + ": " + std::strerror(error));
   }
 }
+
+int SdlBackend::FinalStatus(int code) const { return code == 0 && console_failed_ ? 2 : code; }
 
 void SdlBackend::WriteDiagnostic(std::string_view utf8) {
   std::string line(utf8);
@@ -305,7 +310,7 @@ void SdlBackend::Fail(std::string_view what) {
 
 void SdlBackend::Exit(int code) {
   Shutdown();
-  std::exit(code);
+  std::exit(FinalStatus(code));
 }
 
 }  // namespace xyscope::sdl

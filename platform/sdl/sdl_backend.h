@@ -42,6 +42,7 @@ class SdlBackend final : public Backend {
   void DiscardKeys() override;
   void WriteConsoleLine(std::string_view cp866) override;
   void WriteDiagnostic(std::string_view utf8) override;
+  int FinalStatus(int code) const override;
   [[noreturn]] void Exit(int code) override;
 
   // The window, null while none is open.
@@ -68,6 +69,9 @@ class SdlBackend final : public Backend {
   void Shutdown();
 
   TtyConsole console_;
+  // A console line could not be written: later ones are not tried, so the
+  // failure is told once, and the exit status tells it too.
+  bool console_failed_ = false;
   bool sdl_started_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   KeyQueue queue_;

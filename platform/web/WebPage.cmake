@@ -20,10 +20,20 @@ function(xyscope_web_page target page shell)
   endif()
   # A small runtime: no file system, the small allocator, only the Module
   # fields a page passes in, no eval.
+  #
+  # noExitRuntime must stay on the field list although no page passes it.
+  # Since emscripten 3.1.47 the runtime's keep-alive flag exists only when
+  # it is listed; without it, the keep-alive test is a counter that Asyncify
+  # does not raise when main unwinds at its first key wait. The runtime then
+  # takes that unwinding for the end of main, stops, and the page shows its
+  # first frame but answers no key. Listed, the flag defaults to true on
+  # 3.1.6 and on 3.1.69 alike, so the two toolchains build the page
+  # with these same options. onExit lets the page see a runtime that ends
+  # anyway, and say so.
   target_link_options(${target} PRIVATE
     -sSINGLE_FILE=1 -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0
     -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sMALLOC=emmalloc
-    "-sINCOMING_MODULE_JS_API=[print,printErr,onAbort]" -sDYNAMIC_EXECUTION=0)
+    "-sINCOMING_MODULE_JS_API=[print,printErr,onAbort,onExit,noExitRuntime]" -sDYNAMIC_EXECUTION=0)
   add_custom_command(OUTPUT "${page}"
     COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DOUT=${page}"
             -P "${XYSCOPE_WEB_DIR}/inline.cmake"
@@ -36,7 +46,7 @@ function(xyscope_web_page target page shell)
   set(probed "${dir}/${name}-probed.html")
   set(probes "${PROJECT_SOURCE_DIR}/tests/web/probes.js")
   add_custom_command(OUTPUT "${probed}"
-    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${probes};${scripts}" "-DOUT=${probed}"
+    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DFIRST=${probes}" "-DOUT=${probed}"
             -P "${XYSCOPE_WEB_DIR}/inline.cmake"
     DEPENDS ${target} "${shell}" ${ARGN} "${probes}" "${XYSCOPE_WEB_DIR}/inline.cmake"
     COMMENT "Writing ${probed}" VERBATIM)

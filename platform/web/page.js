@@ -46,12 +46,23 @@
     return Math.max(0, css);
   }
 
-  function showNoWasm(detail) {
-    body.dataset.state = "nowasm";
+  // Puts one of the page's messages in place of the program: "nowasm" when
+  // the module cannot start, "stopped" when it ends before its farewell.
+  function showMessage(which, detail) {
+    body.dataset.state = which;
     canvas.hidden = true;
     below.hidden = true;
-    document.getElementById("nowasm").hidden = false;
-    if (detail) document.getElementById("nowasm-detail").textContent = String(detail);
+    document.getElementById(which).hidden = false;
+    if (detail) document.getElementById(which + "-detail").textContent = String(detail);
+  }
+  const showNoWasm = (detail) => showMessage("nowasm", detail);
+
+  // The runtime ended, aborted or threw while the program had not said its
+  // farewell: a page that looks alive but answers no key must not be left.
+  function failed(detail) {
+    const state = body.dataset.state;
+    if (state === "ended" || state === "nowasm" || state === "stopped") return;
+    showMessage(state === "running" ? "stopped" : "nowasm", detail);
   }
 
   // What one instance of the program calls (platform/web/web_backend.cpp).
@@ -119,7 +130,10 @@
   }
 
   // A fresh canvas and a fresh instance: nothing of an ended run remains.
+  let run = 0;
   function start() {
+    const mine = ++run;
+    const fail = (what) => { if (mine === run) failed(what); };
     const fresh = canvas.cloneNode(false);
     fresh.classList.remove("ended");
     canvas.replaceWith(fresh);
@@ -136,14 +150,20 @@
       xyscope: host(canvas),
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
-      onAbort: (what) => showNoWasm(what),
-    }).catch(showNoWasm);
+      onAbort: (what) => fail("abort: " + what),
+      onExit: (code) => fail("the runtime ended with code " + code),
+    }).catch(fail);
   }
 
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     showNoWasm("");
     return;
   }
+  // Everything that runs on this page is the program and this script, so an
+  // error nobody caught means the program has stopped.
+  window.addEventListener("error", (event) => failed(event.error || event.message));
+  window.addEventListener("unhandledrejection", (event) => failed(event.reason));
+  document.getElementById("reload").addEventListener("click", () => location.reload());
   restart.addEventListener("click", start);
   window.addEventListener("resize", layout);
   start();

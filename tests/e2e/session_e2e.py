@@ -127,6 +127,34 @@ class NoTerminalTest(WithX):
                 else:
                     self.assertEqual(err, b"")
 
+    def test_a_farewell_that_cannot_be_written_is_one_line_on_stderr_and_exit_two(self):
+        def full_disk():
+            # As nobody when the test runs as root: nothing aimed at /dev
+            # runs as root.
+            if os.geteuid() == 0:
+                os.setgroups([])
+                os.setgid(65534)
+                os.setuid(65534)
+            fd = os.open("/dev/full", os.O_WRONLY)
+            os.dup2(fd, 1)
+            os.close(fd)
+
+        env = x_env(self.x)
+        for what, reason in (("a pipe nobody reads", b"Broken pipe"), ("a full disk", b"No space left on device")):
+            with self.subTest(what):
+                reader, writer = os.pipe()
+                os.close(reader)
+                proc = subprocess.Popen([os.path.join(BUILD, "xyscope")], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=writer, stderr=subprocess.PIPE, start_new_session=True,
+                                        preexec_fn=full_disk if what == "a full disk" else None)
+                os.close(writer)
+                self.addCleanup(lambda: proc.poll() is None and proc.kill())
+                find_window(env, lambda: proc.poll() is None)
+                keys(env, "Escape")
+                _, err = proc.communicate(timeout=20)
+                self.assertEqual((proc.returncode, err),
+                                 (2, b"xyscope: cannot write on standard output: " + reason + b"\n"))
+
 
 class ProcessTest(WithX):
     def test_closed_standard_descriptors_become_dev_null(self):

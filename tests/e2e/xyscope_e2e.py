@@ -36,9 +36,20 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
 INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
 W, H = 640, 480
 
+
+def configured_homepage(build):
+    """The web site that the build's farewell names: XYSCOPE_HOMEPAGE in its CMake cache."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith("XYSCOPE_HOMEPAGE:"):
+                return line.rstrip("\n").split("=", 1)[1]
+    raise SystemExit(f"{build}/CMakeCache.txt has no XYSCOPE_HOMEPAGE")
+
+
+# Every script of these tests is started as "script.py BUILD_DIR ...".
 FAREWELL = [
     "Эту и множество других программ с исходниками, а также курсовые и лабораторные",
-    "работы Вы найдёте на сайте https://xyscope.example.org",
+    "работы Вы найдёте на сайте " + configured_homepage(sys.argv[1]),
 ]
 GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks what a software centre and man read: the desktop entry, the
 # AppStream metainfo and the manuals. Any complaint, even a hint, fails.
-# Usage: validate.sh desktop|metainfo|man SOURCE_DIR
+# Usage: validate.sh desktop|metainfo|man SOURCE_DIR CONFIGURED_DIR
+# (CONFIGURED_DIR holds the metainfo and manuals as the build wrote them
+# from their templates, with the project's addresses filled in.)
 set -u
 what="$1"
 src="$2"
+configured="$3"
 # A tool must be in scripts/packages.txt under "package", which is what
 # scripts/test.sh installs.
 need() {
@@ -31,7 +34,7 @@ case "$what" in
     ;;
   metainfo)
     need appstreamcli
-    out=$(appstreamcli validate --no-net --explain "$src/data/io.github.xyscope.Xyscope.metainfo.xml" 2>&1) || fail=1
+    out=$(appstreamcli validate --no-net --explain "$configured/data/io.github.xyscope.Xyscope.metainfo.xml" 2>&1) || fail=1
     echo "$out"
     # Errors and warnings fail; the info and pedantic notes do not.
     grep -Eq '^[EW]:' <<<"$out" && fail=1
@@ -39,7 +42,7 @@ case "$what" in
   man)
     need groff
     need man
-    for page in "$src"/man/*.1 "$src"/man/ru/*.1; do
+    for page in "$configured"/man/*.1 "$configured"/man/ru/*.1; do
       if quiet env LC_ALL=C.UTF-8 groff -ww -z -k -man -Tutf8 "$page" &&
         quiet env LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page"; then
         echo "ok: $page"

@@ -273,6 +273,12 @@ async function launchWebKit(binary, dir, { javascript = true }) {
   const env = { ...process.env, DISPLAY: xvfb.display, HOME: dir, XDG_CACHE_HOME: join(dir, "cache"),
     XDG_DATA_HOME: join(dir, "data"), XDG_CONFIG_HOME: join(dir, "config"), XDG_RUNTIME_DIR: dir };
   delete env.WAYLAND_DISPLAY;
+  // Drawing on the CPU: under Xvfb the GPU paths run on Mesa's software
+  // rasteriser, where WebKit's web process now and then crashes (an invalid
+  // opcode in libwebkit2gtk, a fault in swrast_dri.so) when the machine is
+  // busy. The engine's layout, canvas and events are the same.
+  env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
+  env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
   const driver = start("WebKitWebDriver", ["--port=0"], { stdio: ["ignore", "ignore", "pipe"], env });
   let driverLog = "";
   driver.child.stderr.on("data", (chunk) => {
@@ -299,7 +305,12 @@ async function launchWebKit(binary, dir, { javascript = true }) {
     await stopAll();
     throw new Error(`${err.message}${driverLog ? `\n${driverLog}` : ""}`);
   }
-  const session = (method, path, body) => send(method, `/session/${id}${path}`, body);
+  // A failed command names what the driver and the browser last said.
+  const session = (method, path, body) =>
+    send(method, `/session/${id}${path}`, body).catch((err) => {
+      const said = driverLog.trim().split("\n").slice(-5).join("\n");
+      throw new Error(said ? `${err.message}\n${said}` : err.message);
+    });
   // No script timeout: with one, the automation starts a timer in the page
   // for every script it runs, which the probes would count as the page's.
   await session("POST", "/timeouts", { script: null });
@@ -355,7 +366,9 @@ async function openWebDriverPage(session, htmlPath, options) {
     async waitFor(fn, arg, timeout = 20000) {
       const end = Date.now() + timeout;
       for (;;) {
-        if (await evaluate(fn, arg)) return;
+        // A page between two documents (a reload) cannot answer yet.
+        const ready = await evaluate(fn, arg).catch((err) => (Date.now() > end ? Promise.reject(err) : false));
+        if (ready) return;
         if (Date.now() > end) throw new Error(`waiting for ${fn} timed out after ${timeout} ms`);
         await new Promise((r) => setTimeout(r, 10));
       }

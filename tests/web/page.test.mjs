@@ -3,13 +3,13 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import {
-  assertSameFrame, bodyState, canvasPixels, cannot, check, checkedAll, engine, expectedFrame, launch, openPage,
+  assertSameFrame, bodyState, canvasPixels, cannot, check, checkedAll, engine, expectedFrame, HOMEPAGE, launch, openPage,
   pagePath, PNG, presentCount, run, sendKeys, shippedPath, sleep, waitForEnd, waitForFrame,
 } from "./steps.mjs";
 
 const FAREWELL = [
   "Эту и множество других программ с исходниками, а также курсовые и лабораторные",
-  "работы Вы найдёте на сайте https://xyscope.example.org",
+  `работы Вы найдёте на сайте ${HOMEPAGE}`,
 ];
 
 // A fixed mix of the six controls, the same on every run.
@@ -254,8 +254,9 @@ check("the page that ships carries no probes, and is the test page without them"
   const probed = readFileSync(pagePath, "utf8");
   assert.doesNotMatch(shipped, /__probe|without=/);
   const probes = readFileSync(new URL("./probes.js", import.meta.url), "utf8");
-  assert.ok(probed.includes(probes), "the test page starts its script with the probes");
-  assert.equal(probed.replace(`${probes}\n`, ""), shipped, "apart from the probes the two pages are the same");
+  const probesElement = `${probes}\n</script>\n<script>\n`;
+  assert.ok(probed.includes(probesElement), "the test page runs the probes first, in a script element of their own");
+  assert.equal(probed.replace(probesElement, ""), shipped, "apart from the probes the two pages are the same");
   // Opened in the engine, it starts and leaves nothing of the probes behind.
   const page = await run.session.open(shippedPath);
   await page.waitFor(() => document.body.dataset.state === "running" && document.activeElement.id === "screen");

@@ -2,8 +2,14 @@
 // frame on the canvas, for the page's tests and benchmarks in every engine.
 // The build puts this file first in the test page's script, so it runs
 // before the program and the page; the page that ships carries none of it.
-// "?without=2d" or "?without=webassembly" in the address takes that away
-// before the page starts, to show how the page meets its absence.
+// The address's query can bring a fault first, to show how the page meets it:
+//   ?without=2d           the canvas has no 2D context
+//   ?without=webassembly  the browser has no WebAssembly
+//   ?fault=present        the second frame's putImageData throws, inside
+//                         the running program
+//   ?fault=exit           window.__endRuntime() makes the runtime report its
+//                         end through onExit, as one does whose main has
+//                         unwound with nothing keeping it alive
 (function () {
   "use strict";
   const probe = { timers: 0, frames: 0, presents: [], keys: [], lastKey: 0 };
@@ -17,8 +23,11 @@
       return original.apply(this, args);
     };
   }
+  const query = new URLSearchParams(location.search);
+  const fault = query.get("fault");
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (fault === "present" && probe.presents.length === 1) throw new Error("the canvas went away");
     const result = put.apply(this, args);
     probe.presents.push(performance.now());
     return result;
@@ -27,7 +36,19 @@
     probe.lastKey = performance.now();
     probe.keys.push(event.timeStamp);
   }, true);
-  const without = new URLSearchParams(location.search).get("without");
+  const without = query.get("without");
   if (without === "2d") HTMLCanvasElement.prototype.getContext = () => null;
   if (without === "webassembly") delete window.WebAssembly;
+  if (fault === "exit") {
+    // The program's script declares createXyscope after this one has run.
+    let factory;
+    Object.defineProperty(window, "createXyscope", {
+      configurable: true,
+      get: () => (options) => {
+        window.__endRuntime = () => options.onExit(0);
+        return factory(options);
+      },
+      set: (f) => { factory = f; },
+    });
+  }
 })();

@@ -51,6 +51,11 @@ if (!findEngine(engine)) {
   missing(`${engine} is not installed: apt-get install ${packages.join(" ")} (scripts/test.sh installs them)`);
 }
 
+// The page's farewell names the web site its build was configured with.
+const homepage = readFileSync(join(dirname(shippedPath), "CMakeCache.txt"), "utf8").match(/^XYSCOPE_HOMEPAGE:[^=]*=(.*)$/m);
+if (!homepage) missing(`no XYSCOPE_HOMEPAGE in the CMake cache beside ${shippedPath}: build it with bash scripts/web.sh`);
+export const HOMEPAGE = homepage[1];
+
 export { engine, PNG, shippedPath, pagePath, launch };
 
 // The engine's browser for the tests of this run, and a temporary folder.
@@ -87,10 +92,14 @@ export function cannot(t, what, why) {
 // Opens the test page in a new tab (WebKit: its one window) of the given
 // size and waits for the first frame. Options: width, height, scale (device
 // pixels per CSS pixel), touch, without ("2d" or "webassembly": the page
-// starts without it), wait (false to return at once), session.
+// starts without it), fault ("present" or "exit", see probes.js), wait
+// (false to return at once), session.
 export async function openPage(options = {}) {
-  const { without, wait = true, session = run.session } = options;
-  const page = await session.open(pagePath, { ...options, query: without ? `?without=${without}` : "" });
+  const { without, fault, wait = true, session = run.session } = options;
+  const query = new URLSearchParams();
+  if (without) query.set("without", without);
+  if (fault) query.set("fault", fault);
+  const page = await session.open(pagePath, { ...options, query: query.size ? `?${query}` : "" });
   if (wait) await waitForFrame(page, 0);
   return page;
 }

@@ -12,7 +12,7 @@ endif()
 
 set(WEB_ENGINES chromium firefox webkit)
 # Each file of tests and the names of its tests, as the file declares them.
-set(WEB_TEST_FILES page)
+set(WEB_TEST_FILES page classroom)
 set(WEB_TESTS_page
   "canvas frames equal the renderer's for each key sequence"
   "a burst of 2,000 keys sent without delay ends on the exact final frame"
@@ -28,10 +28,18 @@ set(WEB_TESTS_page
   "without JavaScript the page says so in Russian and English"
   "the page that ships carries no probes, and is the test page without them"
 )
+# The page as a class meets it: stops said in words, served over http, the
+# room at classroom window sizes, buttons, full screen, links and saving.
+set(WEB_TESTS_classroom
+  "an error that stops the running program is said in words, with a way to reload"
+  "a runtime that ends before the farewell is said in words"
+  "the farewell is no failure: after Esc the page shows the end, not a stop"
+)
 foreach(engine IN LISTS WEB_ENGINES)
   foreach(file IN LISTS WEB_TEST_FILES)
     foreach(name IN LISTS WEB_TESTS_${file})
       string(REPLACE " " "_" id "${name}")
+      string(REGEX REPLACE "[^A-Za-z0-9_.,-]" "" id "${id}")
       add_test(NAME "web.${engine}.${id}"
         COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/${file}.test.mjs ${engine} $<TARGET_FILE:xyscope-render>
                 ${XYSCOPE_WEB_PAGE} "${name}")
