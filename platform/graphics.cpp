@@ -2,6 +2,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -100,7 +101,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
     driver = kGraphNotDetected;
     return;
   }
-  // A second InitGraph keeps the window and only resets the drawing state.
+  // A second InitGraph keeps the window and only resets the drawing colour.
   if (!g_screen.is_open()) {
     g_open_failure = CurrentBackend().OpenScreen();
     if (!g_open_failure.empty()) {
@@ -146,18 +147,19 @@ namespace {
 // For each glyph row byte, the eight pixels it covers as a 64-bit mask in
 // memory order: byte j is 0xFF where column j is set (bit 7 - j). A row of
 // a character is then one load, one blend and one store.
-// Built at start-up with memcpy: std::bit_cast is missing from the C++
-// library of Debian's emscripten.
-std::array<std::uint64_t, 256> MakeRowMasks() {
+constexpr std::array<std::uint64_t, 256> MakeRowMasks() {
   std::array<std::uint64_t, 256> masks{};
   for (unsigned bits = 0; bits < 256; ++bits) {
-    std::array<std::uint8_t, 8> bytes{};
-    for (unsigned j = 0; j < 8; ++j) bytes[j] = (bits >> (7 - j)) & 1 ? 0xFF : 0x00;
-    std::memcpy(&masks[bits], bytes.data(), sizeof masks[bits]);
+    // Byte j in memory, as bit_cast of the bytes would give (the browser's
+    // library has no std::bit_cast yet).
+    for (unsigned j = 0; j < 8; ++j) {
+      const unsigned shift = std::endian::native == std::endian::little ? 8 * j : 8 * (7 - j);
+      if ((bits >> (7 - j)) & 1) masks[bits] |= std::uint64_t{0xFF} << shift;
+    }
   }
   return masks;
 }
-const std::array<std::uint64_t, 256> kRowMasks = MakeRowMasks();
+constexpr std::array<std::uint64_t, 256> kRowMasks = MakeRowMasks();
 
 }  // namespace
 

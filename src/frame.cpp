@@ -1,6 +1,7 @@
 // The frame renderer: two formula lines and 629 dots of the figure.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -64,8 +65,6 @@ class WaveMemo {
   // How many values, from dot 0 on, are kept for (multiplier, phase): all
   // of a frame's, or none when they were for other settings.
   std::size_t Use(std::int16_t multiplier, double phase) {
-    // The same bits, not only an equal value (std::bit_cast is missing from
-    // the C++ library of Debian's emscripten).
     if (multiplier != multiplier_ || std::memcmp(&phase, &phase_, sizeof phase) != 0) {
       multiplier_ = multiplier;
       phase_ = phase;

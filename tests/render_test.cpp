@@ -262,6 +262,43 @@ TEST_F(PngWriter, ReplacesAnOldPictureWholeAndKeepsItsPermissions) {
   EXPECT_EQ(Files(), std::vector<std::string>{"p.png"});
 }
 
+TEST_F(PngWriter, AStagedPictureLandsOnlyOnCommit) {
+  // Nothing there, an old file replaced whole, and one written in place
+  // (its second name must keep showing it).
+  struct Case {
+    const char* what;
+    bool old;
+    bool linked;
+  };
+  for (const Case& c : {Case{"new", false, false}, Case{"replaced", true, false}, Case{"in place", true, true}}) {
+    const std::string path = Path("p.png");
+    if (c.old) std::ofstream(path) << "old";
+    if (c.linked) std::filesystem::create_hard_link(path, dir_ / "also.png");
+    const auto before = Files();
+    for (const bool commit : {false, true}) {
+      {
+        PendingPng png;
+        ASSERT_EQ(png.Stage(path, pixels_, 2, 2, 1), "") << c.what;
+        EXPECT_EQ(ReadFile(path).substr(0, 3), c.old ? "old" : "") << c.what << ": the old picture while staged";
+        if (commit) {
+          ASSERT_EQ(png.Commit(), "") << c.what;
+        }
+      }
+      if (!commit) {
+        EXPECT_EQ(Files(), before) << c.what << ": dropped";
+        if (c.old) {
+          EXPECT_EQ(ReadFile(path), "old") << c.what << ": dropped, exactly as it was";
+        }
+      }
+    }
+    EXPECT_EQ(Files(), c.linked ? (std::vector<std::string>{"also.png", "p.png"}) : std::vector<std::string>{"p.png"});
+    int w = 0, h = 0;
+    for (const auto& name : Files()) EXPECT_EQ(ReadIndexedPng(Path(name.c_str()), w, h), pixels_) << c.what;
+    std::filesystem::remove(dir_ / "p.png");
+    std::filesystem::remove(dir_ / "also.png");
+  }
+}
+
 TEST_F(PngWriter, ASymlinkIsFollowedAndStaysALink) {
   std::ofstream(Path("real.png")) << "old";
   std::filesystem::create_symlink("real.png", dir_ / "link.png");

@@ -1,13 +1,14 @@
 // Command line of xyscope-render: key names to key presses, and options.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/key_run.h"
 
 namespace xyscope::render {
 

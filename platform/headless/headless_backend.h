@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/key_run.h"
 
 namespace xyscope {
 
@@ -26,14 +27,6 @@ struct HeadlessExit : std::runtime_error {
 // Thrown when the program asks for a key after the script ran out.
 struct ScriptExhausted : std::runtime_error {
   ScriptExhausted();
-};
-
-// One key pressed count times in a row; a script of runs stays small however
-// many presses it stands for.
-struct KeyRun {
-  KeyPress key;
-  std::uint64_t count = 1;
-  friend constexpr bool operator==(const KeyRun&, const KeyRun&) = default;
 };
 
 // A text drawn by OutTextXY, as the recorder saw the call.

@@ -11,10 +11,12 @@ import resource
 import shutil
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 RENDER = None
@@ -24,6 +26,29 @@ LABELS = [
     "Исследуемый сигнал на входе Y: 100 SIN(3f+3*PI/12)",
 ]
 NOBODY = 65534
+AS_ROOT = os.geteuid() == 0
+
+
+def become_nobody():
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+# As root, the rows a person would run as an ordinary user run as nobody.
+USER = become_nobody if AS_ROOT else None
+
+
+def posix_acl(*entries):
+    """The system.posix_acl_access value for (tag, permissions, id) entries:
+    what setfacl writes."""
+    return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *entry) for entry in entries)
+
+
+NO_ID = 0xFFFFFFFF
+# u::rw-, u:nobody:rw-, g::r--, m::rw-, o::r--  (the mode reads 0664)
+ACL_NOBODY_RW = posix_acl((0x01, 6, NO_ID), (0x02, 6, NOBODY), (0x04, 4, NO_ID), (0x10, 6, NO_ID),
+                          (0x20, 4, NO_ID))
 
 
 def run(*args, cwd=None, **kwargs):
@@ -219,6 +244,267 @@ class RenderCli(unittest.TestCase):
         os.close(write_end)
         self.assertEqual(broken.returncode, 2)
         self.assertEqual(broken.stderr, "xyscope-render: cannot print the labels: Broken pipe\n")
+
+    def test_exit_2_for_labels_that_cannot_be_printed_leaves_the_path_as_it_was(self):
+        # The labels are printed before the picture lands, so whatever keeps
+        # them from the user also keeps the old file, or the lack of one.
+        os.chmod(self.dir.name, 0o777)
+
+        def closed():
+            return {"stdout": None, "preexec_fn": lambda: os.close(1)}
+
+        def full():
+            # Only as nobody: nothing aimed at a device runs as root.
+            return {"stdout": open("/dev/full", "wb"), "preexec_fn": USER}
+
+        def no_reader():
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            return {"stdout": write_end}  # and SIGPIPE as the shell leaves it
+
+        cases = [(closed, "standard output is closed"), (full, "No space left on device"),
+                 (no_reader, "Broken pipe")]
+        for make, cause in cases:
+            for old in (b"old picture", None):
+                with self.subTest(stdout=make.__name__, old=old):
+                    out = self.path("fig.png")
+                    if old is not None:
+                        with open(out, "wb") as f:
+                            f.write(old)
+                        os.chmod(out, 0o666)
+                    kwargs = make()
+                    r = run("Home", "--out", out, stderr=subprocess.PIPE, capture_output=False, **kwargs)
+                    if isinstance(kwargs["stdout"], int):
+                        os.close(kwargs["stdout"])
+                    elif kwargs["stdout"] is not None:
+                        kwargs["stdout"].close()
+                    self.assertEqual(r.returncode, 2)
+                    self.assertEqual(r.stderr, f"xyscope-render: cannot print the labels: {cause}\n")
+                    if old is None:
+                        self.assertEqual(self.files(), [], "no new file")
+                    else:
+                        self.assertEqual(self.files(), ["fig.png"])
+                        with open(out, "rb") as f:
+                            self.assertEqual(f.read(), old, "the old picture stays")
+                        os.unlink(out)
+
+    def test_a_picture_for_a_pipe_with_no_reader_is_one_line_and_exit_2(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        r = run("Home", "--out", "-", stdout=write_end, stderr=subprocess.PIPE, capture_output=False)
+        os.close(write_end)
+        self.assertEqual((r.returncode, r.stderr), (2, 'xyscope-render: cannot write "-": Broken pipe\n'))
+
+    def test_a_replaced_file_keeps_who_may_read_and_write_it(self):
+        os.chmod(self.dir.name, 0o777)
+
+        def theirs(path):
+            os.chown(path, NOBODY, NOBODY)
+            os.chmod(path, 0o640)
+            os.setxattr(path, "user.topic", b"figure 3")
+
+        def with_acl(path):
+            os.setxattr(path, "system.posix_acl_access", ACL_NOBODY_RW)
+            os.setxattr(path, "user.topic", b"figure 3")
+
+        def nobodys_with_acl(path):
+            os.chown(path, NOBODY, NOBODY)
+            os.setxattr(path, "system.posix_acl_access", posix_acl(
+                (0x01, 6, NO_ID), (0x02, 6, 0), (0x04, 4, NO_ID), (0x10, 6, NO_ID), (0x20, 0, NO_ID)))
+
+        def group_not_the_writers(path):
+            # nobody may write it, but cannot give a new file the group root.
+            os.chown(path, NOBODY, 0)
+            os.chmod(path, 0o664)
+
+        def hard_linked(path):
+            os.link(path, self.path("also.png"))
+
+        # (what the file is, how it is made, who runs the renderer, needs root)
+        cases = [
+            ("another user's file, written by root", theirs, None, True),
+            ("a file with an ACL naming nobody", with_acl, None, False),
+            ("nobody's own file with an ACL naming root", nobodys_with_acl, become_nobody, True),
+            ("nobody's file in a group nobody is not in", group_not_the_writers, become_nobody, True),
+            ("a file with a second hard link", hard_linked, USER, False),
+        ]
+        for what, make, user, needs_root in cases:
+            with self.subTest(what):
+                if needs_root and not AS_ROOT:
+                    continue
+                out = self.path("fig.png")
+                with open(out, "wb") as f:
+                    f.write(b"old picture " * 1000)
+                os.chmod(out, 0o644)
+                make(out)
+                if user is not None and not needs_root:
+                    os.chown(out, NOBODY, NOBODY)
+                before = self.access(out)
+                r = run("Left", "Left", "Up*3", "--out", out, preexec_fn=user)
+                self.assertEqual((r.returncode, r.stderr), (0, ""))
+                self.assertEqual(self.access(out), before, "the same owner, group, mode, ACL and attributes")
+                for name in self.files():
+                    with open(self.path(name), "rb") as f:
+                        picture = f.read()
+                    self.assertTrue(picture.startswith(PNG_MAGIC), name)
+                    self.assertTrue(picture.endswith(b"IEND\xaeB`\x82"), name + " ends where the picture does")
+                if make is theirs:
+                    pid = os.fork()
+                    if pid == 0:
+                        try:
+                            become_nobody()
+                            with open(out, "rb") as f:
+                                f.read()
+                            os._exit(0)
+                        except BaseException:
+                            os._exit(1)
+                    self.assertEqual(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]), 0,
+                                     "its owner can still read it")
+                for name in self.files():
+                    os.unlink(self.path(name))
+
+    @staticmethod
+    def access(path):
+        st = os.stat(path)
+        return (st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode),
+                {name: os.getxattr(path, name) for name in sorted(os.listxattr(path))})
+
+    def test_a_writable_file_in_a_folder_that_takes_no_new_names_is_written_in_place(self):
+        # As root every folder takes new names; the renderer runs as nobody.
+        os.chmod(self.dir.name, 0o755)
+        folder = self.path("handouts")
+        os.mkdir(folder)
+        out = os.path.join(folder, "fig.png")
+
+        def limit():
+            if USER:
+                USER()
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+
+        # (old picture, scale, preexec, exit code, stderr)
+        cases = [
+            (b"a longer old picture " * 5000, "1", USER, 0, ""),
+            (b"old picture", "8", limit, 2, f'xyscope-render: cannot write "{out}": File too large\n'),
+        ]
+        for old, scale, preexec, code, stderr in cases:
+            with self.subTest(scale=scale, code=code):
+                os.chmod(folder, 0o755)
+                for name in os.listdir(folder):
+                    os.unlink(os.path.join(folder, name))
+                with open(out, "wb") as f:
+                    f.write(old)
+                if AS_ROOT:
+                    os.chown(folder, NOBODY, NOBODY)
+                    os.chown(out, NOBODY, NOBODY)
+                os.chmod(folder, 0o555)
+                inode = os.stat(out).st_ino
+                r = run("Left", "Left", "Up*3", "--out", out, "--scale", scale, preexec_fn=preexec)
+                self.assertEqual((r.returncode, r.stderr), (code, stderr))
+                self.assertEqual(os.listdir(folder), ["fig.png"])
+                self.assertEqual(os.stat(out).st_ino, inode, "the same file")
+                with open(out, "rb") as f:
+                    picture = f.read()
+                if code == 0:
+                    self.assertTrue(picture.startswith(PNG_MAGIC))
+                    self.assertTrue(picture.endswith(b"IEND\xaeB`\x82"), "cut to the new picture's length")
+                else:
+                    self.assertEqual(picture, old, "a full disk stops the write before the old picture is touched")
+        os.chmod(folder, 0o755)
+
+    def test_writers_at_once_to_a_file_written_in_place_leave_one_whole_picture(self):
+        # Pictures of different sizes, so that one writer's cut could fall
+        # inside another's picture.
+        runs = [(["Left", "Left", "Up*3"], "1"), (["Home*10"], "3"), (["End*5", "Right"], "2")] * 10
+        expected = []
+        for i, (keys, scale) in enumerate(runs[:3]):
+            run(*keys, "--out", self.path(f"expected{i}.png"), "--scale", scale)
+            with open(self.path(f"expected{i}.png"), "rb") as f:
+                expected.append(f.read())
+        out = self.path("fig.png")
+        with open(out, "wb") as f:
+            f.write(b"old picture")
+        os.link(out, self.path("also.png"))
+        procs = [subprocess.Popen([RENDER, *keys, "--out", out, "--scale", scale], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE) for keys, scale in runs]
+        for proc in procs:
+            _, err = proc.communicate(timeout=60)
+            self.assertEqual((proc.returncode, err), (0, b""))
+        with open(out, "rb") as f:
+            self.assertIn(f.read(), expected)
+
+    def test_names_as_long_as_the_file_system_allows_and_paths_past_4096_bytes_work(self):
+        # 20 folders of 250 bytes: a path of some 5,000 bytes, made a folder
+        # at a time, since no single call takes it whole.
+        deep = self.dir.name
+        fd = os.open(deep, os.O_DIRECTORY)
+        for i in range(20):
+            name = f"{i:02}" + "d" * 248
+            os.mkdir(name, dir_fd=fd)
+            next_fd = os.open(name, os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = next_fd
+            deep = os.path.join(deep, name)
+        self.addCleanup(os.close, fd)
+        self.addCleanup(os.close, top := os.open(self.dir.name, os.O_DIRECTORY))
+        self.assertGreater(len(deep), 4096)
+        long_name = "f" * 251 + ".png"
+        cases = [
+            ("a new file with a 255-byte name", self.dir.name, top, long_name),
+            ("an old file with a 255-byte name", self.dir.name, top, long_name),
+            ("a new file past 4096 bytes", deep, fd, "fig.png"),
+            ("an old file past 4096 bytes", deep, fd, "fig.png"),
+        ]
+        for what, folder, folder_fd, name in cases:
+            with self.subTest(what):
+                if what.startswith("an old"):
+                    with os.fdopen(os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644, dir_fd=folder_fd),
+                                   "wb") as f:
+                        f.write(b"old picture")
+                r = run("Left", "Left", "Up*3", "--out", os.path.join(folder, name))
+                self.assertEqual((r.returncode, r.stderr), (0, ""))
+                with os.fdopen(os.open(name, os.O_RDONLY, dir_fd=folder_fd), "rb") as f:
+                    self.assertTrue(f.read().startswith(PNG_MAGIC))
+                listing = sorted(os.listdir(folder_fd))
+                self.assertEqual([n for n in listing if not n.startswith("00d")], [name], "no temporary file")
+                os.unlink(name, dir_fd=folder_fd)
+
+    def test_a_signal_while_the_picture_is_written_removes_the_temporary_file(self):
+        # Standard output is a pipe already full: the renderer waits to print
+        # the labels with the new picture written beside the old one, as it
+        # would on a slow disk.
+        out = self.path("fig.png")
+        for signo in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signo.name):
+                with open(out, "wb") as f:
+                    f.write(b"old picture")
+                read_end, write_end = os.pipe()
+                os.set_blocking(write_end, False)
+                try:
+                    while True:
+                        os.write(write_end, b"x" * 4096)
+                except BlockingIOError:
+                    pass
+                os.set_blocking(write_end, True)
+                proc = subprocess.Popen([RENDER, "Home", "--out", out, "--scale", "8"], stdout=write_end,
+                                        stderr=subprocess.PIPE)
+                try:
+                    deadline = time.monotonic() + 30
+                    while len(self.files()) < 2 and proc.poll() is None and time.monotonic() < deadline:
+                        time.sleep(0.01)
+                    self.assertEqual(len(self.files()), 2, "a temporary file beside the old one")
+                    proc.send_signal(signo)
+                    proc.wait(30)
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                    proc.stderr.close()
+                    os.close(read_end)
+                    os.close(write_end)
+                self.assertEqual(proc.returncode, -signo, "the signal's own end")
+                self.assertEqual(self.files(), ["fig.png"])
+                with open(out, "rb") as f:
+                    self.assertEqual(f.read(), b"old picture")
 
     def test_closed_standard_descriptors_take_no_file_of_ours(self):
         # stdin and stderr closed: the picture must not land on fd 0 or 2,

@@ -21,7 +21,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xyscope_e2e as e2e  # noqa: E402  (the X server, the pty runner and the texts)
 
 BUILD = None
-FAREWELL = "".join(line + "\n" for line in e2e.FAREWELL)
+
+
+def farewell_bytes(encoding="utf-8"):
+    """The two closing lines as the terminal gets them."""
+    return "".join(line + "\n" for line in e2e.farewell()).encode(encoding)
 
 
 def x_env(x, **extra):
@@ -102,9 +106,9 @@ class NoTerminalTest(WithX):
         koi8 = x_env(self.x, LOCPATH=self.locales, LC_ALL="ru_RU.KOI8-R")
         cases = [
             # what, environment, what is done once the window is up, exit code, stdout
-            ("Esc", x_env(self.x), lambda p, env: keys(env, "Escape"), 0, FAREWELL.encode()),
-            ("Esc in a KOI8-R locale", koi8, lambda p, env: keys(env, "Escape"), 0, FAREWELL.encode("koi8_r")),
-            ("closing the window", x_env(self.x), self.close_window, 0, FAREWELL.encode()),
+            ("Esc", x_env(self.x), lambda p, env: keys(env, "Escape"), 0, farewell_bytes()),
+            ("Esc in a KOI8-R locale", koi8, lambda p, env: keys(env, "Escape"), 0, farewell_bytes("koi8_r")),
+            ("closing the window", x_env(self.x), self.close_window, 0, farewell_bytes()),
             ("Ctrl+Pause", x_env(self.x), lambda p, env: keys(env, "ctrl+Pause"), 255, b"^C\n"),
             ("kill -INT", x_env(self.x), lambda p, env: p.proc.send_signal(signal.SIGINT), 255, b"^C\n"),
             ("no display", no_display, None, 1, (e2e.GUARD + "\n").encode()),
@@ -181,7 +185,7 @@ class ProcessTest(WithX):
                 self.assertTrue(p.alive(), f"{what}: xyscope died of {sig.name}")
                 keys(env, "Escape")
                 got = p.finish()
-                self.assertEqual(got, (0, FAREWELL.encode(), b""), got[2].decode(errors="replace"))
+                self.assertEqual(got, (0, farewell_bytes(), b""), got[2].decode(errors="replace"))
 
     def test_sigterm_and_sighup_end_it_as_they_end_any_program(self):
         env = x_env(self.x)

@@ -46,12 +46,14 @@ def configured_homepage(build):
     raise SystemExit(f"{build}/CMakeCache.txt has no XYSCOPE_HOMEPAGE")
 
 
-# Every script of these tests is started as "script.py BUILD_DIR ...".
-FAREWELL = [
-    "Эту и множество других программ с исходниками, а также курсовые и лабораторные",
-    "работы Вы найдёте на сайте " + configured_homepage(sys.argv[1]),
-]
+def farewell():
+    """The two closing lines of the build under test (BUILD)."""
+    return ["Эту и множество других программ с исходниками, а также курсовые и лабораторные",
+            "работы Вы найдёте на сайте " + configured_homepage(BUILD)]
 GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
+
+
+NO_FULL_SCREEN = "xyscope: cannot switch to full screen: no window manager made the window full screen"
 
 
 def read_png_indices(path):
@@ -126,10 +128,11 @@ def die_with_parent():
 class XServer:
     """An Xvfb on a display number it picks itself."""
 
-    def __init__(self, screen="1024x768x24"):
+    def __init__(self, screen="1024x768x24", *more_screens):
         read_end, write_end = os.pipe()
+        screens = [arg for i, size in enumerate((screen, *more_screens)) for arg in ("-screen", str(i), size)]
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), *screens, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
             preexec_fn=die_with_parent)
         os.close(write_end)
@@ -392,7 +395,7 @@ class WindowTest(unittest.TestCase):
         self.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
 
     def test_closing_the_window_is_the_same_as_esc(self):
         prog = self.start()
@@ -401,7 +404,7 @@ class WindowTest(unittest.TestCase):
                        check=True, timeout=10)
         code, lines = prog.wait()
         self.assertEqual(code, 0, lines)
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
 
     def assert_break_by(self, send):
         prog = self.start()
@@ -428,8 +431,79 @@ class WindowTest(unittest.TestCase):
         self.assertTrue(prog.running())
         self.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
 
+
+    def window_size(self):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.x.env(),
+                             capture_output=True, text=True, check=True, timeout=10).stdout
+        fields = dict(line.split("=", 1) for line in out.split())
+        return int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+    def test_full_screen_and_resizing_keep_the_picture_exact_with_or_without_a_window_manager(self):
+        # Where nothing can make the window full screen, it stays as it was,
+        # with a line that says so.
+        resize = ["xdotool", "windowsize", "--sync"]
+        cases = [
+            # what, window manager, steps of (action, window size after it)
+            ("Alt+Enter with no window manager", False,
+             [("alt+Return", (W, H)), ("alt+Return", (W, H)), ("alt+Return", (W, H))]),
+            # A screen where the window opens at scale 1 and can grow to 2.
+            ("resizing with no window manager", False, [((*resize, "{w}", "1000", "700"), (1000, 700)),
+                                                        ((*resize, "{w}", "1300", "980"), (1300, 980)),
+                                                        ((*resize, "{w}", "641", "481"), (641, 481)),
+                                                        ("alt+Return", (641, 481)),
+                                                        ((*resize, "{w}", "1000", "700"), (1000, 700))]),
+            ("Alt+Enter under openbox", True, [("alt+Return", (1024, 768)), ("alt+Return", (W, H))]),
+        ]
+        for what, wm, steps in cases:
+            with self.subTest(what):
+                # Each case on a server of its own; one that the window,
+                # grown, still fits on, since only what is on the screen
+                # can be read back.
+                self.x = XServer("1400x1000x24" if "resizing" in what else "1024x768x24")
+                self.addCleanup(self.x.close)
+                if wm:
+                    openbox = require("openbox")
+                    manager = subprocess.Popen([openbox, "--sm-disable"], env=self.x.env(), stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL, start_new_session=True,
+                                               preexec_fn=die_with_parent)
+                    self.addCleanup(lambda: (kill_group(manager.pid), manager.wait()))
+                    time.sleep(0.5)
+                prog = self.start()
+                self.assert_window_shows(self.rendered(), "first frame")
+                for action, size in steps:
+                    if isinstance(action, str):
+                        self.keys(action)
+                    else:
+                        subprocess.run([a.format(w=self.window) for a in action], env=self.x.env(), check=True,
+                                       timeout=10)
+                    deadline = time.monotonic() + 10
+                    while self.window_size() != size and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    self.assertEqual(self.window_size(), size, f"{what}: after {action}")
+                    time.sleep(0.3)  # past SDL's wait for a full screen that never comes
+                    self.assert_window_shows(self.rendered(), f"{what}: after {action}")
+                self.keys("Escape")
+                refused = [] if wm else [NO_FULL_SCREEN] * sum(action == "alt+Return" for action, _ in steps)
+                self.assertEqual(prog.wait(), (0, refused + farewell()))
+
+    def test_a_display_that_names_screen_1_opens_the_window_there_centred(self):
+        self.x.close()
+        self.x = XServer("1024x768x24", "800x600x24")
+        self.addCleanup(self.x.close)
+        self.x.display += ".1"
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        on_screen_1 = subprocess.run(["xdotool", "search", "--screen", "1", "--onlyvisible", "--class", "xyscope"],
+                                     env=self.x.env(), capture_output=True, text=True, timeout=10).stdout.split()
+        self.assertEqual(on_screen_1, [self.window], "the window is on screen 1")
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.x.env(),
+                             capture_output=True, text=True, check=True, timeout=10).stdout
+        fields = dict(line.split("=", 1) for line in out.split())
+        self.assertEqual((int(fields["X"]), int(fields["Y"])), ((800 - W) // 2, (600 - H) // 2), "centred")
+        self.keys("Escape")
+        self.assertEqual(prog.wait(), (0, farewell()))
 
     def test_a_session_runs_clean_under_valgrind(self):
         valgrind = require("valgrind")
@@ -444,7 +518,7 @@ class WindowTest(unittest.TestCase):
         code, lines = prog.wait(timeout=60)
         report = open(log).read()
         self.assertEqual(code, 0, report[-3000:])
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
         self.assertIn("ERROR SUMMARY: 0 errors", report)
 
 
@@ -458,7 +532,7 @@ class NoDisplayTest(unittest.TestCase):
         self.assertEqual(lines[0], GUARD)
         self.assertEqual(len(lines), 2, "the guard, then the reason")
         self.assertTrue(lines[1].startswith("xyscope: cannot open a window"), lines[1])
-        self.assertNotIn(FAREWELL[0], lines)
+        self.assertNotIn(farewell()[0], lines)
 
 
 if __name__ == "__main__":

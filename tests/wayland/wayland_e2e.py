@@ -24,6 +24,7 @@ import json
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -34,7 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import tools  # noqa: E402
 import xyscope_e2e  # noqa: E402
-from xyscope_e2e import FAREWELL, INDEX_OF, H, W, Program, die_with_parent, kill_group, read_png_indices  # noqa: E402
+from xyscope_e2e import INDEX_OF, H, W, Program, farewell, die_with_parent, kill_group, read_png_indices  # noqa: E402
 
 SKIP = 77
 TITLE = "Осциллограф X-Y"
@@ -242,7 +243,7 @@ class SwayTest(WaylandTest):
             self.assert_shows(prog, self.rendered(*pressed), "after " + " ".join(pressed))
         self.sway.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
 
     def test_a_burst_of_300_keys_is_handled_whole(self):
         prog = self.start()
@@ -277,7 +278,41 @@ class SwayTest(WaylandTest):
         self.assert_shows(prog, self.rendered("Left", "Up"), "after Left Up")
         self.sway.keys("Escape")
         code, lines = prog.wait()
-        self.assertEqual((code, lines), (0, FAREWELL))
+        self.assertEqual((code, lines), (0, farewell()))
+
+    def test_a_lost_compositor_is_exit_one_with_a_reason_and_a_close_is_esc(self):
+        def overflow(prog):
+            # The compositor drops a client that reads none of 600 keys.
+            os.kill(prog.pid, signal.SIGSTOP)
+            try:
+                self.sway.keys(*["Left"] * 600)
+            finally:
+                os.kill(prog.pid, signal.SIGCONT)
+
+        cases = [
+            # what, what is done once the first frame is up, lost
+            ("the compositor is killed", lambda prog: kill_group(self.sway.proc.pid), True),
+            ("the compositor drops it while it is stopped", overflow, True),
+            ("the compositor closes the window", lambda prog: subprocess.run(
+                ["swaymsg", '[app_id="xyscope"] kill'], env=self.sway.env(), check=True, timeout=10,
+                stdout=subprocess.DEVNULL), False),
+        ]
+        for what, act, lost in cases:
+            with self.subTest(what):
+                if self.sway.proc.poll() is not None:
+                    self.sway = Sway(tempfile.mkdtemp(dir=self.tmp), hold_keyboard=True)
+                    self.addCleanup(self.sway.close)
+                    self.sway.keys("a")
+                prog = self.start()
+                self.assert_shows(prog, self.rendered(), "first frame")
+                act(prog)
+                code, lines = prog.wait()
+                if lost:
+                    self.assertEqual(code, 1, lines)
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertRegex(lines[0], "^xyscope: lost the Wayland display: .+")
+                else:
+                    self.assertEqual((code, lines), (0, farewell()))
 
     def test_esc_says_only_goodbye_on_the_terminal_and_exits_zero(self):
         prog = self.start()
@@ -285,7 +320,7 @@ class SwayTest(WaylandTest):
         self.sway.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL)
+        self.assertEqual(lines, farewell())
 
 
 class ClientSideDecorationTest(WaylandTest):
@@ -330,7 +365,7 @@ class ClientSideDecorationTest(WaylandTest):
         self.sway.keys("Escape")
         code, lines = prog.wait()
         self.assertEqual(code, 0)
-        self.assertEqual(lines, FAREWELL, "only the farewell: no libdecor notes")
+        self.assertEqual(lines, farewell(), "only the farewell: no libdecor notes")
 
 
 if __name__ == "__main__":

@@ -47,9 +47,10 @@ int Print(int fd, const std::string& text, unsigned closed_fds, std::string_view
 int main(int argc, char** argv) {
   using namespace xyscope;
   const unsigned closed_fds = OpenClosedStandardFds();
-  // A picture past `ulimit -f` is a write error to report, not a reason to
-  // die with half a file.
+  // A picture past `ulimit -f`, or a reader gone from the pipe, is a write
+  // error to report, not a reason to die with half a file and no word.
   signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   std::string error;
   const auto options = render::ParseArgs(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) return Fail(2, error);
@@ -69,12 +70,23 @@ int main(int argc, char** argv) {
   if (picture_on_stdout && (closed_fds & (1u << STDOUT_FILENO))) {
     return Fail(2, "cannot write " + Quoted(options->out) + ": standard output is closed");
   }
-  error = WritePng(options->out, backend.last_frame(), kScreenWidth, kScreenHeight, options->scale);
+  // The labels are printed after the picture is ready to land and before
+  // it does, so that labels that cannot be printed leave the path as it
+  // was, as every other exit code 2 before the last step does. (A
+  // picture on standard output or a FIFO has gone by then; the labels
+  // follow it, on standard error or standard output.)
+  PendingPng png;
+  error = png.Stage(options->out, backend.last_frame(), kScreenWidth, kScreenHeight, options->scale);
   if (!error.empty()) return Fail(2, "cannot write " + Quoted(options->out) + ": " + error);
   // In the terminal's code set, as the program's farewell.
   const ConsoleEncoding encoding(LocaleCodeSet());
   std::string labels;
   for (const DrawnText& text : backend.last_texts()) labels += encoding.Encode(text.cp866) + "\n";
   // Labels on standard output would spoil a picture there.
-  return Print(picture_on_stdout ? STDERR_FILENO : STDOUT_FILENO, labels, closed_fds, "the labels");
+  if (const int code = Print(picture_on_stdout ? STDERR_FILENO : STDOUT_FILENO, labels, closed_fds, "the labels")) {
+    return code;
+  }
+  error = png.Commit();
+  if (!error.empty()) return Fail(2, "cannot write " + Quoted(options->out) + ": " + error);
+  return 0;
 }

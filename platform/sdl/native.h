@@ -1,0 +1,34 @@
+// What SDL 2.26 cannot do for the window, done with Xlib and wayland-client
+// themselves. Kept in one file: Xlib's headers define names such as
+// KeyPress and None as macros, and each call here goes once SDL can make it.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace xyscope::sdl {
+
+// Installs, once and before SDL opens its X connections, an Xlib error
+// handler that drops BadWindow errors of SendEvent requests and hands every
+// other error to the handler that was there before.
+//
+// Why: SDL wakes its own event wait by sending a message to the program's
+// window over a second X connection. When a key ends the wait and the
+// program then closes the window at once (Esc, Ctrl+Break), the server may
+// take the window down before it handles that message. The error then
+// comes back while SDL closes that connection, and Xlib's default handler
+// would end the program with exit code 1 instead of its own.
+void IgnoreLateWakeUpErrors();
+
+// The size of the X window itself; false when the window is no X window or
+// X does not answer. SDL 2.26 takes a full screen it asked a window manager
+// for as done after 100 ms, whether or not one did it, and from then on its
+// window size and surface are the desktop's while the X window is as it was.
+bool X11WindowSize(SDL_Window* window, int& width, int& height);
+
+// Why SDL_QUIT came, when it was no close: "lost the Wayland display: ..."
+// once the compositor has gone or dropped the connection, else empty.
+std::string LostDisplay(SDL_Window* window);
+
+}  // namespace xyscope::sdl
