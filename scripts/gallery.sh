@@ -44,9 +44,12 @@ TABLE
 if [ -z "$render" ]; then
   xyscope_install "${XYSCOPE_PACKAGES[@]}"
   dir="$XYSCOPE_ROOT/build-gallery"
+  log="$(mktemp)"
+  trap 'rm -f "$log"' EXIT
   cmake -S "$XYSCOPE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=OFF \
-    >/dev/null || xyscope_fail "cmake configuration failed"
-  cmake --build "$dir" --target xyscope-render -j "$(nproc)" >/dev/null || xyscope_fail "building xyscope-render failed"
+    >"$log" 2>&1 || { tail -20 "$log" >&2; xyscope_fail "cmake configuration failed"; }
+  cmake --build "$dir" --target xyscope-render -j "$(nproc)" >"$log" 2>&1 ||
+    { grep -E "error|Error" "$log" | head -20 >&2; xyscope_fail "building xyscope-render failed"; }
   render="$dir/xyscope-render"
 fi
 [ -x "$render" ] || xyscope_fail "no xyscope-render at $render"
@@ -163,4 +166,4 @@ EOF
 } >"$out/gallery.ru.md"
 
 total=$(du -cb "$out"/gallery/m*-p*.png | tail -1 | cut -f1)
-echo "xyscope: wrote $out/gallery.md, $out/gallery.ru.md and 16 frames ($((total / 1024)) KB)"
+echo "xyscope: wrote $out/gallery.md, $out/gallery.ru.md and 16 frames ($(((total + 512) / 1024)) KB)"
