@@ -101,7 +101,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
     driver = kGraphNotDetected;
     return;
   }
-  // A second InitGraph keeps the window and only resets the drawing state.
+  // A second InitGraph keeps the window and only resets the drawing colour.
   if (!g_screen.is_open()) {
     g_open_failure = CurrentBackend().OpenScreen();
     if (!g_open_failure.empty()) {

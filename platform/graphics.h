@@ -134,8 +134,8 @@ void RemoveDrawObserver(const DrawObserver* observer);
 
 // Opens the screen. With driver = kDetect it detects VGA and sets driver to
 // kVga and mode to kVgaHi; if the backend cannot open a screen, driver
-// becomes kGraphNotDetected and the screen stays closed. Drawing state
-// returns to its defaults: colour 15, 8x8 font, black background.
+// becomes kGraphNotDetected and the screen stays closed. The drawing colour
+// returns to 15; the 8x8 font and the black background are the only ones.
 void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view driver_path);
 
 // Fills the whole screen with the background colour.

@@ -5,7 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 #include <wayland-client-core.h>
@@ -14,6 +17,8 @@
 namespace xyscope::sdl {
 
 namespace {
+
+#include "platform/sdl/icon_data.inc"
 
 XErrorHandler g_previous = nullptr;
 
@@ -41,6 +46,25 @@ bool X11WindowSize(SDL_Window* window, int& width, int& height) {
   if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
   width = attributes.width;
   height = attributes.height;
+  return true;
+}
+
+bool SetX11WindowIcons(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  // Format 32 properties travel as longs, whatever a long's size.
+  std::vector<long> words;
+  words.reserve(std::size(kIcon32) + std::size(kIcon48));
+  for (const std::uint32_t word : kIcon32) words.push_back(static_cast<long>(word));
+  for (const std::uint32_t word : kIcon48) words.push_back(static_cast<long>(word));
+  Display* display = info.info.x11.display;
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  const Atom cardinal = XInternAtom(display, "CARDINAL", False);
+  if (icon == 0 || cardinal == 0) return false;
+  XChangeProperty(display, info.info.x11.window, icon, cardinal, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(words.data()), static_cast<int>(words.size()));
+  XFlush(display);
   return true;
 }
 

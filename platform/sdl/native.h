@@ -27,6 +27,11 @@ void IgnoreLateWakeUpErrors();
 // window size and surface are the desktop's while the X window is as it was.
 bool X11WindowSize(SDL_Window* window, int& width, int& height);
 
+// Gives an X window its icon at 32 and 48 pixels (_NET_WM_ICON), for
+// taskbars that do not find it through the desktop entry. SDL 2.26 sets one
+// size only. Returns false when that fails; other windows get none.
+bool SetX11WindowIcons(SDL_Window* window);
+
 // Why SDL_QUIT came, when it was no close: "lost the Wayland display: ..."
 // once the compositor has gone or dropped the connection, else empty.
 std::string LostDisplay(SDL_Window* window);

@@ -165,6 +165,8 @@ std::string SdlWindow::Open() {
   if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) screen = usable;
   SDL_SetWindowMaximumSize(window_.get(), std::max(screen.w, kScreenWidth) * kMaxScreens,
                            std::max(screen.h, kScreenHeight) * kMaxScreens);
+  // Only taskbars that match no desktop entry need it; no message if not.
+  (void)SetX11WindowIcons(window_.get());
   SDL_StartTextInput();
   must_present_ = true;
   surface_lost_ = false;
@@ -284,7 +286,7 @@ void SdlWindow::Present(const Screen& screen) {
 }
 
 [[gnu::noinline]] bool SdlWindow::ConvertRects(const Screen& screen, SDL_Surface* surface) {
-  return writer_.Write(screen.pixels().data(), screen.ink(), surface);
+  return writer_.Write(DrawnOf(screen), surface);
 }
 
 [[gnu::noinline]] bool SdlWindow::UpdateRects() {

@@ -1,6 +1,7 @@
 // A small X client for the end-to-end tests: reads a window back as a PPM
 // image, and asks a window to close the way a window manager does.
 //   xhelper grab WINDOW > image.ppm
+//   xhelper icon WINDOW       (its _NET_WM_ICON, one word a line)
 //   xhelper close WINDOW
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,6 +38,24 @@ int Grab(Display* display, Window window) {
   return 0;
 }
 
+// Prints the window's _NET_WM_ICON as decimal words, one per line.
+int Icon(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) != Success) {
+    return 1;
+  }
+  if (data && format == 32) {
+    const long* words = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count; ++i) std::printf("%lu\n", static_cast<unsigned long>(words[i]) & 0xFFFFFFFFul);
+  }
+  if (data) XFree(data);
+  return 0;
+}
+
 int Close(Display* display, Window window) {
   XEvent event;
   std::memset(&event, 0, sizeof event);
@@ -55,7 +74,7 @@ int Close(Display* display, Window window) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: xhelper grab|close WINDOW\n");
+    std::fprintf(stderr, "usage: xhelper grab|icon|close WINDOW\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -64,7 +83,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int rc = std::strcmp(argv[1], "grab") == 0 ? Grab(display, window) : Close(display, window);
+  const int rc = std::strcmp(argv[1], "grab") == 0   ? Grab(display, window)
+                 : std::strcmp(argv[1], "icon") == 0 ? Icon(display, window)
+                                                     : Close(display, window);
   XCloseDisplay(display);
   return rc;
 }

@@ -56,8 +56,9 @@ GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 NO_FULL_SCREEN = "xyscope: cannot switch to full screen: no window manager made the window full screen"
 
 
-def read_png_indices(path):
-    """Decodes an indexed PNG into a list of palette indices of our palette."""
+def read_png_rows(path):
+    """Decodes a non-interlaced 8-bit or 4-bit PNG: (width, height, colour
+    type, depth, palette as 0xRRGGBB, unfiltered rows as bytearrays)."""
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, plte = 8, b"", None
@@ -65,22 +66,24 @@ def read_png_indices(path):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body[:13])
+            assert interlace == 0
         elif kind == b"PLTE":
             plte = [body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, len(body), 3)]
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
-    assert colour == 3 and depth in (4, 8), (colour, depth)
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    bpp = max(1, channels * depth // 8)
     raw = zlib.decompress(idat)
-    stride = (width * depth + 7) // 8
+    stride = (width * channels * depth + 7) // 8
     rows, prev = [], bytearray(stride)
     for y in range(height):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = line[i - 1] if i else 0
-            b, c = prev[i], (prev[i - 1] if i else 0)
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
             if f == 1:
                 line[i] = (line[i] + a) & 255
             elif f == 2:
@@ -91,13 +94,33 @@ def read_png_indices(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
         prev = line
+    return width, height, colour, depth, plte, rows
+
+
+def read_png_indices(path):
+    """Decodes an indexed PNG into a list of palette indices of our palette."""
+    width, height, colour, depth, plte, lines = read_png_rows(path)
+    assert colour == 3 and depth in (4, 8), (colour, depth)
+    rows = []
+    for line in lines:
         if depth == 4:
             px = [v for byte in line for v in (byte >> 4, byte & 15)][:width]
         else:
             px = list(line)
         rows.extend(INDEX_OF[plte[v]] for v in px)
     return width, height, rows
+
+
+def read_png_argb(path):
+    """An 8-bit RGBA PNG as [width, height, 0xAARRGGBB...], as _NET_WM_ICON has it."""
+    width, height, colour, depth, _, lines = read_png_rows(path)
+    assert (colour, depth) == (6, 8), (colour, depth)
+    words = [width, height]
+    for line in lines:
+        words += [line[i + 3] << 24 | line[i] << 16 | line[i + 1] << 8 | line[i + 2] for i in range(0, len(line), 4)]
+    return words
 
 
 def figure_dots(amplitude_y=100, multiplier_y=1, phase_y=0):
@@ -502,6 +525,18 @@ class WindowTest(unittest.TestCase):
                              capture_output=True, text=True, check=True, timeout=10).stdout
         fields = dict(line.split("=", 1) for line in out.split())
         self.assertEqual((int(fields["X"]), int(fields["Y"])), ((800 - W) // 2, (600 - H) // 2), "centred")
+        self.keys("Escape")
+        self.assertEqual(prog.wait(), (0, farewell()))
+
+    def test_the_window_carries_the_shipped_icon_at_32_and_48_pixels(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "icon", self.window], env=self.x.env(),
+                             capture_output=True, text=True, check=True, timeout=10).stdout
+        icons = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons")
+        expected = [word for size in (32, 48) for word in
+                    read_png_argb(os.path.join(icons, f"{size}x{size}", "io.github.xyscope.Xyscope.png"))]
+        self.assertEqual([int(word) for word in out.split()], expected)
         self.keys("Escape")
         self.assertEqual(prog.wait(), (0, farewell()))
 
