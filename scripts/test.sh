@@ -9,13 +9,13 @@ mapfile -t packages < <(xyscope_packages build test wayland web package fuzz)
 xyscope_install "${packages[@]}"
 xyscope_web_tools
 bash "$XYSCOPE_ROOT/scripts/web.sh" >/dev/null
-xyscope_build "$XYSCOPE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=ON
+xyscope_build "$XYSCOPE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=ON -DXYSCOPE_WERROR=ON
 xyscope_ctest "$XYSCOPE_BUILD" -j "$(nproc)"
-xyscope_build "$XYSCOPE_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF
+xyscope_build "$XYSCOPE_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF -DXYSCOPE_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 xyscope_ctest "$XYSCOPE_ROOT/build-sanitize" -j "$(nproc)" -L unit
 # The same under clang, whose warnings and sanitizers catch other things.
 CXX=clang++ xyscope_build "$XYSCOPE_ROOT/build-sanitize-clang" -DCMAKE_BUILD_TYPE=Debug -DXYSCOPE_SANITIZE=ON \
-  -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF
+  -DXYSCOPE_TESTS=ON -DXYSCOPE_BENCHMARKS=OFF -DXYSCOPE_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 xyscope_ctest "$XYSCOPE_ROOT/build-sanitize-clang" -j "$(nproc)" -L unit
 # The command line, the text conversion and the key table under libFuzzer.
 bash "$XYSCOPE_ROOT/scripts/fuzz.sh" 60

@@ -311,7 +311,7 @@ void SdlWindow::Present(const Screen& screen) {
 }
 
 [[gnu::noinline]] bool SdlWindow::ConvertRects(const Screen& screen, SDL_Surface* surface) {
-  return writer_.Write(screen.pixels().data(), screen.ink(), surface);
+  return writer_.Write(DrawnOf(screen), surface);
 }
 
 [[gnu::noinline]] bool SdlWindow::UpdateRects() {
