@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and
-# end-to-end tests and the page's tests in headless Chromium, then the unit
-# tests again under ASan and UBSan, built with g++ and with clang, a minute
-# of fuzzing per libFuzzer target, then the Debian package (lintian; in CI
-# also installed, run and removed).
+# end-to-end tests and the page's tests in Chromium, Firefox and WebKit,
+# then the unit tests again under ASan and UBSan, built with g++ and with
+# clang, a minute of fuzzing per libFuzzer target, then the Debian package
+# (lintian; in CI also installed, run and removed).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 mapfile -t packages < <(xyscope_packages build test wayland web package fuzz)
 xyscope_install "${packages[@]}"
