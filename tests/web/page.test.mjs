@@ -1,6 +1,8 @@
 // Tests of xyscope.html in headless Chromium, opened from disk as a user
-// would, with real key events. Expected frames come from xyscope-render.
-//   node page.test.mjs RENDERER PAGE [TEST NAME]   (a name runs that test alone)
+// would, with real key events. Expected frames are the golden frames a
+// person checked (tests/data/expected) or come from the formulas
+// (tests/golden.py), never from the program's own code.
+//   node page.test.mjs PYTHON GOLDEN_PY PAGE [TEST NAME]   (a name runs that test alone)
 // Exits 77 (skipped) when Chromium, the npm packages or the page are missing,
 // unless CI is set, where that is a failure.
 import assert from "node:assert/strict";
@@ -10,15 +12,15 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 
-const [renderer, pagePath, only] = process.argv.slice(2);
+const [python, goldenPy, pagePath, only] = process.argv.slice(2);
 
 function missing(what) {
   console.log(`web tests: ${what}`);
   process.exit(process.env.CI ? 1 : 77);
 }
-if (!renderer || !pagePath) missing("usage: node page.test.mjs RENDERER PAGE");
+if (!python || !goldenPy || !pagePath) missing("usage: node page.test.mjs PYTHON GOLDEN_PY PAGE");
 if (!existsSync(pagePath)) missing(`no ${pagePath}: build it with bash scripts/web.sh`);
-if (!existsSync(renderer)) missing(`no ${renderer}`);
+if (!existsSync(goldenPy)) missing(`no ${goldenPy}`);
 let browserLib;
 let PNG;
 try {
@@ -66,7 +68,7 @@ const RENDER_NAME = {
 };
 const renderName = (key) => RENDER_NAME[key] ?? (key.length === 1 ? key : assert.fail(`no render name for ${key}`));
 
-// xyscope-render's frame for the keys (then Esc) as RGBA bytes.
+// The formulas' frame for the keys as RGBA bytes.
 let pngCount = 0;
 function expectedFrame(keys) {
   const names = [];
@@ -77,7 +79,7 @@ function expectedFrame(keys) {
     else names.push({ name, count: 1 });
   }
   const out = join(tmp, `expected-${pngCount++}.png`);
-  execFileSync(renderer, [...names.map((n) => (n.count > 1 ? `${n.name}*${n.count}` : n.name)), "--out", out]);
+  execFileSync(python, [goldenPy, out, ...names.map((n) => (n.count > 1 ? `${n.name}*${n.count}` : n.name))]);
   const png = PNG.sync.read(readFileSync(out));
   assert.equal(png.width, 640);
   assert.equal(png.height, 480);
@@ -150,7 +152,34 @@ const FRAME_CASES = [
   ["the keypad with NumLock off, as the grey keys", ["Numpad8", "Numpad4", "Numpad7", "Numpad1"]],
 ];
 
-check("canvas frames equal the renderer's for each key sequence", async (t) => {
+// The golden frames, each checked by a person, named for their keys.
+function goldenFrame(name) {
+  const png = PNG.sync.read(readFileSync(join(dirname(goldenPy), "data", "expected", `${name}.png`)));
+  assert.equal(png.width, 640);
+  assert.equal(png.height, 480);
+  return png.data;
+}
+const GOLDEN_CASES = [
+  ["no-keys", []],
+  ["Left", ["ArrowLeft"]],
+  ["Left_Up_Up_Up", ["ArrowUp", "ArrowUp", "ArrowUp"]],
+  ["no-keys", ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowRight"]],
+  ["Home-x10", Array(10).fill("Home")],
+  ["Home-x3277", [...Array(10).fill("End"), ...Array(3277).fill("Home")]],
+];
+
+check("canvas frames equal the golden frames, one after another", async (t) => {
+  const page = await openPage(session.browser, pagePath);
+  for (const [name, keys] of GOLDEN_CASES) {
+    await t.test(name, async () => {
+      await sendKeys(page, keys);
+      assertSameFrame(await canvasPixels(page), goldenFrame(name), `the golden frame ${name}`);
+    });
+  }
+  await page.close();
+});
+
+check("canvas frames equal the formulas' for each key sequence", async (t) => {
   const page = await openPage(session.browser, pagePath);
   const sent = [];
   // One page for the whole table: each case goes on from the one before.

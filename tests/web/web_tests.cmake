@@ -10,7 +10,8 @@ if(NOT XYSCOPE_NODE)
 endif()
 
 set(WEB_TESTS
-  "canvas frames equal the renderer's for each key sequence"
+  "canvas frames equal the golden frames, one after another"
+  "canvas frames equal the formulas' for each key sequence"
   "a burst of 2,000 keys sent without delay ends on the exact final frame"
   "keys that arrive together are all handled, and only the last frame is presented"
   "Esc shows both farewell lines and code 0, and restart gives the default frame"
@@ -26,7 +27,8 @@ set(WEB_TESTS
 foreach(name IN LISTS WEB_TESTS)
   string(REPLACE " " "_" id "${name}")
   add_test(NAME "web.${id}"
-    COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/page.test.mjs $<TARGET_FILE:xyscope-render> ${XYSCOPE_WEB_PAGE}
+    COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/page.test.mjs ${Python3_EXECUTABLE}
+            ${PROJECT_SOURCE_DIR}/tests/golden.py ${XYSCOPE_WEB_PAGE}
             "${name}")
   set_tests_properties("web.${id}" PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
