@@ -44,9 +44,12 @@ TABLE
 if [ -z "$render" ]; then
   xyscope_install "${XYSCOPE_PACKAGES[@]}"
   dir="$XYSCOPE_ROOT/build-gallery"
+  log="$(mktemp)"
+  trap 'rm -f "$log"' EXIT
   cmake -S "$XYSCOPE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=OFF \
-    >/dev/null || xyscope_fail "cmake configuration failed"
-  cmake --build "$dir" --target xyscope-render -j "$(nproc)" >/dev/null || xyscope_fail "building xyscope-render failed"
+    >"$log" 2>&1 || { tail -20 "$log" >&2; xyscope_fail "cmake configuration failed"; }
+  cmake --build "$dir" --target xyscope-render -j "$(nproc)" >"$log" 2>&1 ||
+    { grep -E "error|Error" "$log" | head -20 >&2; xyscope_fail "building xyscope-render failed"; }
   render="$dir/xyscope-render"
 fi
 [ -x "$render" ] || xyscope_fail "no xyscope-render at $render"
@@ -105,8 +108,8 @@ grid() {
 
 Sixteen figures for a lesson on Lissajous figures, each the frame that
 xyscope shows, at the default amplitude of 100 pixels. Down the table the
-frequency multiplier of Y goes from 1 to 4 (the Left key raises it), across
-it the phase index goes from 0 to 3 (the Up key raises it by π/6). Under
+frequency multiplier of Y goes from 1 to 4 (the Left key, ←, raises it),
+across it the phase index goes from 0 to 3 (the Up key, ↑, adds π/6). Under
 each frame are the keys that reach it from the start, and what the figure
 is. A homework question writes itself: show a frame and ask for its ratio
 and phase.
@@ -138,9 +141,8 @@ EOF
 
 Шестнадцать фигур Лиссажу для урока — каждая точь-в-точь такая, какой её
 показывает xyscope, при амплитуде по умолчанию 100 пикселей. Сверху вниз
-множитель частоты сигнала Y растёт от 1 до 4 (его увеличивает клавиша
-«влево»), слева направо номер фазы растёт от 0 до 3 (клавиша «вверх»
-прибавляет π/6). Под каждым кадром — клавиши, которыми до него дойти от
+множитель частоты сигнала Y растёт от 1 до 4 (его увеличивает клавиша ←),
+слева направо номер фазы растёт от 0 до 3 (клавиша ↑ прибавляет π/6). Под каждым кадром — клавиши, которыми до него дойти от
 запуска, и что это за фигура. Отсюда легко сделать домашнее задание:
 покажите кадр и спросите, при каком отношении частот и каком сдвиге фаз
 он получается.
@@ -164,4 +166,4 @@ EOF
 } >"$out/gallery.ru.md"
 
 total=$(du -cb "$out"/gallery/m*-p*.png | tail -1 | cut -f1)
-echo "xyscope: wrote $out/gallery.md, $out/gallery.ru.md and 16 frames ($((total / 1024)) KB)"
+echo "xyscope: wrote $out/gallery.md, $out/gallery.ru.md and 16 frames ($(((total + 512) / 1024)) KB)"

@@ -5,20 +5,25 @@
 # needs only the system's own DLLs. Nothing is downloaded at build time.
 #   bash scripts/windows.sh           the program
 #   bash scripts/windows.sh --tests   also the unit tests, to run under wine
+# Options -D... go to CMake, for the project's addresses:
+#   bash scripts/windows.sh -DXYSCOPE_HOMEPAGE=https://school.example/xyscope
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 tests=OFF
-case "${1:-}" in
-  "") ;;
-  --tests) tests=ON ;;
-  *) xyscope_fail "usage: scripts/windows.sh [--tests]" ;;
-esac
+defines=()
+for arg in "$@"; do
+  case "$arg" in
+    --tests) tests=ON ;;
+    -D*) defines+=("$arg") ;;
+    *) xyscope_fail "usage: scripts/windows.sh [--tests] [-DXYSCOPE_HOMEPAGE=... ...]" ;;
+  esac
+done
 mapfile -t packages < <(xyscope_packages windows)
 xyscope_install "${packages[@]}"
 dir="$XYSCOPE_ROOT/build-win"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 cmake -S "$XYSCOPE_ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$XYSCOPE_ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DXYSCOPE_BENCHMARKS=OFF -DXYSCOPE_TESTS="$tests" >"$log" 2>&1 || {
+  -DCMAKE_BUILD_TYPE=Release -DXYSCOPE_BENCHMARKS=OFF -DXYSCOPE_TESTS="$tests" "${defines[@]}" >"$log" 2>&1 || {
   tail -20 "$log" >&2
   xyscope_fail "cmake configuration for Windows failed"
 }

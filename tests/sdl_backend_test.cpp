@@ -93,7 +93,7 @@ TEST_F(BackendOnDummyDriver, OnlyTheChangesArePresentedYetTheWindowEqualsAFullPr
       SurfacePtr fresh(SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, shown->format->format),
                        SDL_FreeSurface);
       SurfaceWriter full;
-      ASSERT_TRUE(full.Write(CurrentScreen().pixels().data(), CurrentScreen().ink(), fresh.get()));
+      ASSERT_TRUE(full.Write(DrawnOf(CurrentScreen()), fresh.get()));
       ASSERT_EQ(SurfaceDifference(shown, fresh.get()), "") << size.w << "x" << size.h;
     }
   }

@@ -16,11 +16,13 @@ import random
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import golden  # noqa: E402
@@ -35,7 +37,6 @@ SKIP = 77  # ctest's skip code, used when a tool is missing outside CI
 PALETTE = golden.PALETTE
 INDEX_OF = golden.INDEX_OF
 W, H = golden.W, golden.H
-read_png_indices = golden.read_png
 
 
 def configured_homepage(build):
@@ -55,6 +56,73 @@ GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 
 
 NO_FULL_SCREEN = "xyscope: cannot switch to full screen: no window manager made the window full screen"
+
+
+def read_png_rows(path):
+    """Decodes a non-interlaced 8-bit or 4-bit PNG: (width, height, colour
+    type, depth, palette as 0xRRGGBB, unfiltered rows as bytearrays)."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, plte = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body[:13])
+            assert interlace == 0
+        elif kind == b"PLTE":
+            plte = [body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    bpp = max(1, channels * depth // 8)
+    raw = zlib.decompress(idat)
+    stride = (width * channels * depth + 7) // 8
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, colour, depth, plte, rows
+
+
+def read_png_indices(path):
+    """Decodes an indexed PNG into a list of palette indices of our palette."""
+    width, height, colour, depth, plte, lines = read_png_rows(path)
+    assert colour == 3 and depth in (4, 8), (colour, depth)
+    rows = []
+    for line in lines:
+        if depth == 4:
+            px = [v for byte in line for v in (byte >> 4, byte & 15)][:width]
+        else:
+            px = list(line)
+        rows.extend(INDEX_OF[plte[v]] for v in px)
+    return width, height, rows
+
+
+def read_png_argb(path):
+    """An 8-bit RGBA PNG as [width, height, 0xAARRGGBB...], as _NET_WM_ICON has it."""
+    width, height, colour, depth, _, lines = read_png_rows(path)
+    assert (colour, depth) == (6, 8), (colour, depth)
+    words = [width, height]
+    for line in lines:
+        words += [line[i + 3] << 24 | line[i] << 16 | line[i + 1] << 8 | line[i + 2] for i in range(0, len(line), 4)]
+    return words
 
 
 def figure_dots(amplitude_y=100, multiplier_y=1, phase_y=0):
@@ -453,6 +521,60 @@ class WindowTest(unittest.TestCase):
         self.assertEqual((int(fields["X"]), int(fields["Y"])), ((800 - W) // 2, (600 - H) // 2), "centred")
         self.keys("Escape")
         self.assertEqual(prog.wait(), (0, farewell()))
+
+    def test_the_window_carries_the_shipped_icon_at_32_and_48_pixels(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "icon", self.window], env=self.x.env(),
+                             capture_output=True, text=True, check=True, timeout=10).stdout
+        icons = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons")
+        expected = [word for size in (32, 48) for word in
+                    read_png_argb(os.path.join(icons, f"{size}x{size}", "io.github.xyscope.Xyscope.png"))]
+        self.assertEqual([int(word) for word in out.split()], expected)
+        self.keys("Escape")
+        self.assertEqual(prog.wait(), (0, farewell()))
+
+    def test_every_screen_depth_shows_the_frame_on_the_screen_itself(self):
+        # Bits a channel can show at each depth; 30 bits show 8-bit colours
+        # exactly, 8 bits through 16 colours allocated in the colormap.
+        depths = {8: (8, 8, 8), 15: (5, 5, 5), 16: (5, 6, 5), 24: (8, 8, 8), 30: (8, 8, 8)}
+
+        def shown(colour, bits):
+            if bits >= 8:
+                return colour
+            top = (1 << bits) - 1
+            return ((colour >> (8 - bits)) * 255 + top // 2) // top
+
+        keys = ["Left", "Up"]
+        for depth, bits in depths.items():
+            with self.subTest(depth=depth):
+                self.x = XServer(f"1024x768x{depth}")
+                self.addCleanup(self.x.close)
+                colours = [bytes(shown(rgb >> shift & 255, b) for shift, b in zip((16, 8, 0), bits))
+                           for rgb in PALETTE]
+                prog = self.start()
+                for pressed in ([], keys):
+                    self.keys(*pressed) if pressed else None
+                    path = os.path.join(self.tmp, "expected.png")
+                    subprocess.run([os.path.join(BUILD, "xyscope-render"), *pressed, "--out", path], check=True,
+                                   stdout=subprocess.DEVNULL, timeout=120)
+                    expected = b"".join(colours[p] for p in read_png_indices(path)[2])
+                    deadline = time.monotonic() + 10
+                    while True:
+                        out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "screen", self.window],
+                                             env=self.x.env(), capture_output=True, check=True, timeout=10).stdout
+                        _, size, _, body = out.split(b"\n", 3)
+                        if body == expected or time.monotonic() > deadline:
+                            break
+                        time.sleep(0.1)
+                    self.assertEqual(size, b"640 480")
+                    if body != expected:
+                        first = next(i for i in range(0, len(body), 3) if body[i:i + 3] != expected[i:i + 3])
+                        self.fail(f"depth {depth}, after {pressed}: screen pixel ({first // 3 % W}, "
+                                  f"{first // 3 // W}) is {body[first:first + 3].hex()}, "
+                                  f"not {expected[first:first + 3].hex()}")
+                self.keys("Escape")
+                self.assertEqual(prog.wait(), (0, farewell()))
 
     def test_a_session_runs_clean_under_valgrind(self):
         valgrind = require("valgrind")

@@ -3,8 +3,8 @@
 docs/gallery/*.png) is what scripts/gallery.sh makes now: it runs the script
 with this build's xyscope-render into a temporary folder and compares. The
 pages must match byte for byte, the frames pixel for pixel (and be indexed
-PNGs, as the renderer writes them), and the folder must hold no frame the
-table has dropped. The gallery is documentation; the golden frames are what
+PNGs, as the renderer writes them), the folder must hold no frame the
+table has dropped, and both READMEs must give the frames' total size. The gallery is documentation; the golden frames are what
 hold the renderer to the truth.
 
 Usage: gallery_check.py SOURCE_DIR XYSCOPE_RENDER
@@ -67,6 +67,12 @@ def main():
                 problems.append(f"docs/gallery/{name} is not the frame that scripts/gallery.sh draws now")
         if total > MOST_BYTES:
             problems.append(f"the gallery's frames take {total} bytes, more than {MOST_BYTES}")
+        # Each README states the total, rounded to a kilobyte.
+        kb = round(total / 1024)
+        for readme, unit in (("README.md", "KB"), ("README.ru.md", "КБ")):
+            with open(os.path.join(source, readme), encoding="utf-8") as f:
+                if f"{kb} {unit}" not in f.read():
+                    problems.append(f"{readme} does not give the gallery's size as {kb} {unit}")
     for line in problems:
         print(f"gallery: {line}")
     if problems:
