@@ -3,7 +3,7 @@
 # DrawFrame and key throughput headless, instructions per presented frame
 # under callgrind, then the window figures under Xvfb, each at window scales
 # 1, 2 and 3 beside the least SDL2 window at the same size; then the page in
-# headless Chromium beside a minimal canvas page.
+# Chromium, Firefox and WebKit, each beside a minimal canvas page.
 # Prints each figure beside its floor and budget; exits 1 if one is missed.
 #   bash scripts/bench.sh [headless] [callgrind] [window] [web]   (default: all four)
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"

@@ -21,7 +21,7 @@ dir="$XYSCOPE_ROOT/build-package"
 rm -f "$dir"/xyscope_*.deb
 page="$XYSCOPE_ROOT/build-web/xyscope.html"
 xyscope_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=OFF \
-  -DXYSCOPE_INSTALL_PAGE="$page" "${defines[@]}"
+  -DXYSCOPE_INSTALL_PAGE="$page" "${defines[@]}" $([ "${CI:-}" = true ] && echo -DXYSCOPE_WERROR=ON)
 # The page names the same web site as the package: the addresses as the
 # package's build has them, given or kept from an earlier run.
 mapfile -t addresses < <(sed -n 's/^\(XYSCOPE_\(HOMEPAGE\|BUGTRACKER\|MAINTAINER\)\):[A-Z]*=\(.*\)$/-D\1=\3/p' \

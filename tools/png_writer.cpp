@@ -173,7 +173,9 @@ bool OpenFolder(int base, const std::string& path, Fd& folder, std::string& name
   for (;;) {
     while (at < path.size() && path[at] == '/') ++at;
     if (at == path.size()) {
-      name = ".";
+      // assign(count, char), not = ".": g++ 12 at -O2 warns falsely on the
+      // latter here (-Wrestrict, its bug 105329).
+      name.assign(1, '.');
       break;
     }
     const std::size_t end = path.find('/', at);

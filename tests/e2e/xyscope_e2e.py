@@ -540,6 +540,48 @@ class WindowTest(unittest.TestCase):
         self.keys("Escape")
         self.assertEqual(prog.wait(), (0, farewell()))
 
+    def test_every_screen_depth_shows_the_frame_on_the_screen_itself(self):
+        # Bits a channel can show at each depth; 30 bits show 8-bit colours
+        # exactly, 8 bits through 16 colours allocated in the colormap.
+        depths = {8: (8, 8, 8), 15: (5, 5, 5), 16: (5, 6, 5), 24: (8, 8, 8), 30: (8, 8, 8)}
+
+        def shown(colour, bits):
+            if bits >= 8:
+                return colour
+            top = (1 << bits) - 1
+            return ((colour >> (8 - bits)) * 255 + top // 2) // top
+
+        keys = ["Left", "Up"]
+        for depth, bits in depths.items():
+            with self.subTest(depth=depth):
+                self.x = XServer(f"1024x768x{depth}")
+                self.addCleanup(self.x.close)
+                colours = [bytes(shown(rgb >> shift & 255, b) for shift, b in zip((16, 8, 0), bits))
+                           for rgb in PALETTE]
+                prog = self.start()
+                for pressed in ([], keys):
+                    self.keys(*pressed) if pressed else None
+                    path = os.path.join(self.tmp, "expected.png")
+                    subprocess.run([os.path.join(BUILD, "xyscope-render"), *pressed, "--out", path], check=True,
+                                   stdout=subprocess.DEVNULL, timeout=120)
+                    expected = b"".join(colours[p] for p in read_png_indices(path)[2])
+                    deadline = time.monotonic() + 10
+                    while True:
+                        out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "screen", self.window],
+                                             env=self.x.env(), capture_output=True, check=True, timeout=10).stdout
+                        _, size, _, body = out.split(b"\n", 3)
+                        if body == expected or time.monotonic() > deadline:
+                            break
+                        time.sleep(0.1)
+                    self.assertEqual(size, b"640 480")
+                    if body != expected:
+                        first = next(i for i in range(0, len(body), 3) if body[i:i + 3] != expected[i:i + 3])
+                        self.fail(f"depth {depth}, after {pressed}: screen pixel ({first // 3 % W}, "
+                                  f"{first // 3 // W}) is {body[first:first + 3].hex()}, "
+                                  f"not {expected[first:first + 3].hex()}")
+                self.keys("Escape")
+                self.assertEqual(prog.wait(), (0, farewell()))
+
     def test_a_session_runs_clean_under_valgrind(self):
         valgrind = require("valgrind")
         log = os.path.join(self.tmp, "valgrind.log")

@@ -66,7 +66,9 @@ function fail(message) {
 const chord = (name) => (name.length > 1 && name.includes("+") && !(name in WEBDRIVER_KEYS) ? name.split("+") : [name]);
 
 // Starts the engine with a fresh profile in its own temporary folder.
-// Options: javascript (false: the engine runs no script on any page).
+// Options: javascript (false: the engine runs no script on any page);
+// scale, for WebKit, the device pixels per CSS pixel of all its pages, a
+// whole number (the other engines set it per page).
 // close() ends the browser and everything started with it, and removes the
 // folder.
 export async function launch(engine, options = {}) {
@@ -127,7 +129,7 @@ async function launchPuppeteer(engine, executablePath, dir, { javascript = true 
     browser,
     dir,
     // What this engine's automation can do.
-    can: { deviceScale: true, touch: true, fullscreen: true, trace: engine === "chromium" },
+    can: { deviceScale: true, scaleAtLaunch: false, touch: true, fullscreen: true, trace: engine === "chromium" },
     async open(htmlPath, options = {}) {
       return openPuppeteerPage(engine, browser, htmlPath, options);
     },
@@ -206,8 +208,8 @@ function start(command, args, options) {
 }
 
 // Xvfb on a free display that it picks itself (-displayfd).
-async function startXvfb() {
-  const xvfb = start("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"], {
+async function startXvfb(scale) {
+  const xvfb = start("Xvfb", ["-displayfd", "3", "-screen", "0", `${1600 * scale}x${1200 * scale}x24`, "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   const display = await new Promise((resolve, reject) => {
@@ -268,11 +270,14 @@ function webdriver(base) {
   return send;
 }
 
-async function launchWebKit(binary, dir, { javascript = true }) {
-  const xvfb = await startXvfb();
+async function launchWebKit(binary, dir, { javascript = true, scale = 1 }) {
+  if (!Number.isInteger(scale) || scale < 1) throw new Error("WebKitGTK scales only by whole factors");
+  const xvfb = await startXvfb(scale);
   const env = { ...process.env, DISPLAY: xvfb.display, HOME: dir, XDG_CACHE_HOME: join(dir, "cache"),
     XDG_DATA_HOME: join(dir, "data"), XDG_CONFIG_HOME: join(dir, "config"), XDG_RUNTIME_DIR: dir };
   delete env.WAYLAND_DISPLAY;
+  // GTK's own scale: a screen of `scale` device pixels per CSS pixel.
+  env.GDK_SCALE = String(scale);
   // Drawing on the CPU: under Xvfb the GPU paths run on Mesa's software
   // rasteriser, where WebKit's web process now and then crashes (an invalid
   // opcode in libwebkit2gtk, a fault in swrast_dri.so) when the machine is
@@ -319,10 +324,15 @@ async function launchWebKit(binary, dir, { javascript = true }) {
     engine: "webkit",
     version,
     dir,
-    // No device scale or touch emulation in WebKitGTK's WebDriver; full
-    // screen through the page's own API works in MiniBrowser.
-    can: { deviceScale: false, touch: false, fullscreen: true, trace: false },
+    // No touch emulation in WebKitGTK's WebDriver, and the device scale is
+    // the screen's, set at launch; full screen through the page's own API
+    // works in MiniBrowser.
+    can: { deviceScale: false, scaleAtLaunch: true, touch: false, fullscreen: true, trace: false },
+    scale,
     async open(htmlPath, options = {}) {
+      if ((options.scale ?? 1) !== scale) {
+        throw new Error(`this WebKit was started at scale ${scale}; launch("webkit", { scale: ${options.scale} }) for another`);
+      }
       // One window: a page opened after another replaces it.
       if (opened) await session("POST", "/url", { url: "about:blank" });
       opened = true;
@@ -349,8 +359,7 @@ function evaluator(session) {
 }
 
 async function openWebDriverPage(session, htmlPath, options) {
-  const { width = 1000, height = 700, scale = 1, query = "" } = options;
-  if (scale !== 1) throw new Error("WebKit's automation cannot set the device pixel ratio");
+  const { width = 1000, height = 700, query = "" } = options;
   const evaluate = evaluator(session);
   // The window's size so that its viewport is width x height.
   let rect = await session("POST", "/window/rect", { x: 0, y: 0, width, height });

@@ -171,10 +171,17 @@ check("the frame is scaled by the largest whole factor that fits, with crisp squ
   const expected = expectedFrame(["ArrowLeft", "ArrowUp"]);
   for (const [width, height, scale] of SIZES) {
     await t.test(`${width}x${height} at ${scale} device pixels per CSS pixel`, async (t) => {
-      if (scale !== 1 && !run.session.can.deviceScale) {
-        return cannot(t, "this size", "its automation sets no device pixel ratio other than the screen's");
+      let session = run.session;
+      let own = null;
+      if (scale !== 1 && !session.can.deviceScale) {
+        // WebKitGTK takes GTK's scale, a whole number, when it starts.
+        if (!session.can.scaleAtLaunch || !Number.isInteger(scale)) {
+          return cannot(t, "this size", "its automation sets no device pixel ratio but a whole screen scale at launch");
+        }
+        own = session = await launch(engine, { scale });
       }
-      const page = await openPage({ width, height, scale });
+      t.after(() => own?.close());
+      const page = await openPage({ width, height, scale, session });
       await sendKeys(page, ["ArrowLeft", "ArrowUp"]);
       const box = await page.evaluate(() => {
         const r = document.getElementById("screen").getBoundingClientRect();
