@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import golden  # noqa: E402
 import tools  # noqa: E402
 import xyscope_e2e  # noqa: E402
-from xyscope_e2e import INDEX_OF, H, W, Program, farewell, die_with_parent, kill_group  # noqa: E402
+from xyscope_e2e import GUARD, INDEX_OF, H, W, Program, farewell, die_with_parent, kill_group  # noqa: E402
 
 SKIP = 77
 TITLE = "Осциллограф X-Y"
@@ -314,6 +314,20 @@ class SwayTest(WaylandTest):
                     self.assertRegex(lines[0], "^xyscope: lost the Wayland display: .+")
                 else:
                     self.assertEqual((code, lines), (0, farewell()))
+
+    def test_a_compositor_lost_while_the_window_opens_is_exit_one_not_a_wait_forever(self):
+        # The window is being made some 20 to 60 ms after the start.
+        for delay in (0.02, 0.03, 0.04, 0.05, 0.06, 0.08):
+            with self.subTest(delay=delay):
+                self.sway = Sway(tempfile.mkdtemp(dir=self.tmp), hold_keyboard=True)
+                self.addCleanup(self.sway.close)
+                prog = self.start()
+                time.sleep(delay)
+                kill_group(self.sway.proc.pid)
+                code, lines = prog.wait(timeout=10)
+                self.assertEqual(code, 1, lines)
+                self.assertEqual(len(lines), 1 + (lines[0] == GUARD), lines)
+                self.assertRegex(lines[-1], "^xyscope: (lost the Wayland display|cannot open a window): .+")
 
     def test_esc_says_only_goodbye_on_the_terminal_and_exits_zero(self):
         prog = self.start()
