@@ -62,6 +62,9 @@ function fail(message) {
   throw new Error(message);
 }
 
+// A URL as it is, a file's path as its file: URL.
+const address = (where) => (/^[a-z][a-z0-9+.-]*:/i.test(where) ? where : pathToFileURL(where).href);
+
 // A chord "Control+Pause" as its keys, modifiers first.
 const chord = (name) => (name.length > 1 && name.includes("+") && !(name in WEBDRIVER_KEYS) ? name.split("+") : [name]);
 
@@ -144,7 +147,7 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
   const { width = 1000, height = 700, scale = 1, query = "", touch = false } = options;
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: false });
-  await page.goto(pathToFileURL(htmlPath).href + query);
+  await page.goto(address(htmlPath) + query);
   const keyValue = engine === "firefox" ? webdriverKey : (name) => name;
   const keyNames = (name) => (engine === "chromium" && DEVTOOLS_KEYS[name]) || chord(name);
   return {
@@ -173,6 +176,25 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
     text: () => page.evaluate(() => document.body.innerText),
     click: (selector) => page.click(selector),
     tap: (selector) => page.tap(selector),
+    // The mouse and a finger at viewport coordinates (CSS pixels).
+    mouse: {
+      click: (x, y) => page.mouse.click(x, y),
+      async down(x, y) {
+        await page.mouse.move(x, y);
+        await page.mouse.down();
+      },
+      up: () => page.mouse.up(),
+    },
+    touch: {
+      tap: (x, y) => page.touchscreen.tap(x, y),
+      start: (x, y) => page.touchscreen.touchStart(x, y),
+      end: () => page.touchscreen.touchEnd(),
+    },
+    // Opens another address in this tab: a file (with query and fragment
+    // given apart) or a URL.
+    async goto(where, { query = "", fragment = "" } = {}) {
+      await page.goto(address(where) + query + fragment);
+    },
     async screenshot() {
       return Buffer.from(await page.screenshot({ type: "png" }));
     },
@@ -367,8 +389,16 @@ async function openWebDriverPage(session, htmlPath, options) {
   if (inner[0] !== width || inner[1] !== height) {
     rect = await session("POST", "/window/rect", { x: 0, y: 0, width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
   }
-  await session("POST", "/url", { url: pathToFileURL(htmlPath).href + query });
+  await session("POST", "/url", { url: address(htmlPath) + query });
   const actions = (list) => session("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: list }] });
+  // One mouse, whose button state lasts from one call to the next.
+  const pointer = (list) => session("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: list }],
+  });
+  const moveTo = (x, y) => [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 }];
+  const noTouch = async () => {
+    throw new Error("WebKitGTK's WebDriver has no touch input");
+  };
   return {
     raw: session,
     evaluate,
@@ -393,6 +423,25 @@ async function openWebDriverPage(session, htmlPath, options) {
       for (let i = 0; i < list.length; i += 1000) await actions(list.slice(i, i + 1000));
       await session("DELETE", "/actions");
     },
+    mouse: {
+      async click(x, y) {
+        await pointer([...moveTo(x, y), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
+      },
+      async down(x, y) {
+        await pointer([...moveTo(x, y), { type: "pointerDown", button: 0 }]);
+      },
+      async up() {
+        await pointer([{ type: "pointerUp", button: 0 }]);
+      },
+    },
+    touch: {
+      tap: noTouch,
+      start: noTouch,
+      end: noTouch,
+    },
+    async goto(where, { query = "", fragment = "" } = {}) {
+      await session("POST", "/url", { url: address(where) + query + fragment });
+    },
     async text() {
       const body = await session("POST", "/element", { using: "css selector", value: "body" });
       return session("GET", `/element/${Object.values(body)[0]}/text`);
@@ -401,9 +450,7 @@ async function openWebDriverPage(session, htmlPath, options) {
       const element = await session("POST", "/element", { using: "css selector", value: selector });
       await session("POST", `/element/${Object.values(element)[0]}/click`, {});
     },
-    async tap() {
-      throw new Error("WebKit's automation has no touch input");
-    },
+    tap: noTouch,
     // WebKit may hand back the picture from before the last change reached
     // the screen; the page draws nothing on its own, so the same picture
     // twice in a row is the one a person sees.
