@@ -74,7 +74,7 @@ const chord = (name) => (name.length > 1 && name.includes("+") && !(name in WEBD
 // whole number (the other engines set it per page).
 // close() ends the browser and everything started with it, and removes the
 // folder.
-export async function launch(engine, options = {}) {
+export async function launch(engine = "chromium", options = {}) {
   const executablePath = findEngine(engine);
   if (!executablePath) throw new Error(`${engine} is not installed (apt-get install ${ENGINE_PACKAGE[engine]})`);
   const dir = mkdtempSync(join(tmpdir(), `xyscope-${engine}-`));
@@ -466,4 +466,48 @@ async function openWebDriverPage(session, htmlPath, options) {
     },
     async close() {},
   };
+}
+
+// ---- Tests that drive puppeteer's pages themselves (Chromium only) ----
+// They open the page that ships with the probes put in by puppeteer, and
+// use these; steps.mjs is the way for tests that run in every engine.
+export const findChromium = () => findEngine("chromium");
+const PROBES = readFileSync(new URL("./probes.js", import.meta.url), "utf8");
+
+// A new tab of the given size with the probes, opened on htmlPath; waits
+// for the first frame. Options: width, height, scale, beforeLoad(page),
+// wait (false to return at once).
+export async function openPage(browser, htmlPath, options = {}) {
+  const { width = 1000, height = 700, scale = 1, beforeLoad, wait = true } = options;
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, deviceScaleFactor: scale });
+  await page.evaluateOnNewDocument(PROBES);
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(pathToFileURL(htmlPath).href);
+  if (wait) await waitForFrame(page, 0);
+  return page;
+}
+
+// In the page: a frame was presented after the last keydown, and at least
+// n frames in all.
+export const framedAfterLastKey = (n) => {
+  const p = window.__probe;
+  return p.presents.length >= n && p.presents.length > 0 && p.presents[p.presents.length - 1] >= p.lastKey;
+};
+
+export async function waitForFrame(page, after = 1) {
+  await page.waitForFunction(framedAfterLastKey, { timeout: 20000 }, after);
+}
+
+// The canvas's 640x480 RGBA pixels, read back with getImageData, from a
+// page of puppeteer's or of launch()'s sessions.
+export async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const bytes = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return btoa(s);
+  });
+  return Buffer.from(data, "base64");
 }
