@@ -16,7 +16,11 @@ Backend* g_backend = nullptr;
 // A fault of the code that calls the platform, not one a user can meet:
 // told as plainly as it can be, then the process stops.
 [[noreturn]] void Misuse(const char* what) {
-  std::fprintf(stderr, "xyscope: %s\n", what);
+  // Plain writes, not fprintf: the page would carry a formatter for this
+  // one line.
+  std::fputs("xyscope: ", stderr);
+  std::fputs(what, stderr);
+  std::fputs("\n", stderr);
   std::fflush(stderr);
   std::abort();
 }

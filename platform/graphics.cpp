@@ -18,9 +18,7 @@ struct ScreenAccess {
     s.open_ = open;
     s.direct_ = open && !watched;
   }
-  static void grow(Screen& s, const Box& b) {
-    s.box_ = Union(s.box_.empty() ? Box{} : s.box_, b);
-  }
+  static void grow(Screen& s, const Box& b) { s.box_ = Union(s.box_, b); }
   // One pixel on the screen; x and y are inside it.
   static void plot(Screen& s, int x, int y, std::uint8_t index) {
     const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
@@ -46,12 +44,12 @@ struct ScreenAccess {
     s.dot_count_ = 0;
     s.cell_count_ = 0;
     s.overflow_ = false;
-    s.box_ = Box{kScreenWidth, kScreenHeight, 0, 0};
+    s.box_ = Box{};
   }
 };
 
 Box Screen::ink() const {
-  Box b = box_;
+  Box b = box_.empty() ? Box{kScreenWidth, kScreenHeight, 0, 0} : box_;
   for (int i = 0; i < dot_count_; ++i) {
     const int x = static_cast<int>(dots_[static_cast<std::size_t>(i)] % kScreenWidth);
     const int y = static_cast<int>(dots_[static_cast<std::size_t>(i)] / kScreenWidth);

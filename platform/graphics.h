@@ -94,9 +94,10 @@ class Screen {
   int cell_count_ = 0;
   std::uint64_t generation_ = 0;
   // The box of what is drawn other than through dots_ (text cells, dots past
-  // kMaxDots); kept inside out while empty, so that growing it is four
-  // min/max steps. The dots' part is worked out when asked for.
-  Box box_{kScreenWidth, kScreenHeight, 0, 0};
+  // kMaxDots). The dots' part is worked out when asked for. Every member
+  // starts as zero, so that the screen takes no room in the program file
+  // and no memory where nothing is drawn.
+  Box box_{};
   std::array<std::uint32_t, kMaxDots> dots_{};
   std::array<Box, kMaxCells> cells_{};
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -137,17 +138,36 @@ std::string SdlWindow::Open() {
   // On X11 the window surface stays in shared memory: a 640x480 indexed
   // image needs no GL, which would cost some 90 MB. Other drivers have no
   // such surface and keep SDL's default.
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool on_x11 = driver && std::strcmp(driver, "x11") == 0;
+  if (on_x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
   const int k = StartScale(usable.w, usable.h, 0, 0);
-  window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
-                                 kScreenHeight * k, SDL_WINDOW_RESIZABLE));
-  if (!window_) {
+  const auto create = [&] {
+    window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
+                                   kScreenHeight * k, SDL_WINDOW_RESIZABLE));
+    return window_ != nullptr;
+  };
+  bool created = create();
+  undrawable_ = false;
+  // On a screen whose visual SDL cannot draw into (30 bits, 8 bits), the
+  // window is made again on one it can; a user's SDL_VIDEO_X11_WINDOW_VISUALID wins.
+  if (created && on_x11 && !SDL_GetWindowSurface(window_.get())) {
+    if (const unsigned long visual = DrawableVisual(window_.get()); visual != 0) {
+      window_.reset();
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%lx", visual);
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+      created = create();
+    }
+    undrawable_ = created && !SDL_GetWindowSurface(window_.get());
+  }
+  if (!created) {
     std::string reason = std::string(kCannotOpen) + SDL_GetError();
     Close();
     return reason;
   }
+  colour_mapped_ = on_x11 && MapColours(window_.get(), kPalette, palette_);
   // The window manager tells the border sizes once it has framed the
   // window; where the frame would push the window off the usable area, the
   // next smaller scale is taken. Events pumped here wait in SDL's queue.
@@ -279,6 +299,11 @@ KeyPress SdlWindow::NextKey(const Screen& screen) {
 void SdlWindow::Present(const Screen& screen) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (!surface) return LoseSurface("cannot draw into the window");
+  // A new surface after a size change comes with a palette of its own.
+  if (colour_mapped_ && surface->format->palette &&
+      SDL_SetPaletteColors(surface->format->palette, palette_.data(), 0, static_cast<int>(palette_.size())) != 0) {
+    return LoseSurface("cannot set the window's colours");
+  }
   if (!ConvertRects(screen, surface)) return LoseSurface("cannot draw into the window");
   if (!UpdateRects()) return LoseSurface("cannot show the window");
   presented_generation_ = screen.generation();
@@ -300,7 +325,8 @@ void SdlWindow::LoseSurface(std::string_view what) {
   // A window too large for memory, or one the window system refuses: the
   // session goes on, and the next size change tries again.
   WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError() +
-                  " (nothing is shown until the window changes size)");
+                  (undrawable_ ? " (SDL can draw on none of this screen's visuals)"
+                               : " (nothing is shown until the window changes size)"));
   surface_lost_ = true;
   writer_.Invalidate();
 }

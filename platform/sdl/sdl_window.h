@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -82,6 +83,12 @@ class SdlWindow {
   bool must_present_ = true;
   // No surface could be had; nothing is presented until the size changes.
   bool surface_lost_ = false;
+  // On an 8-bit colour-mapped screen: the window surface's palette, so
+  // that SDL maps each colour of the frame to the colormap cell it has.
+  bool colour_mapped_ = false;
+  // No visual of the screen gives a surface: a new size will not help.
+  bool undrawable_ = false;
+  std::array<SDL_Color, 256> palette_{};
   bool cursor_hidden_ = false;
   std::uint64_t presented_generation_ = 0;
   SurfaceWriter writer_;

@@ -44,6 +44,9 @@ std::wstring Widen(std::string_view utf8) {
 }
 
 std::string ErrorText(DWORD code) {
+  // Some calls fail without setting an error (CreateWindowExW with no
+  // desktop to show the window on).
+  if (code == ERROR_SUCCESS) return "the system gave no reason";
   std::array<wchar_t, 512> buffer{};
   const DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                                     buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);

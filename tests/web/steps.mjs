@@ -4,7 +4,10 @@
 //   node SOME.test.mjs ENGINE RENDERER PAGE [TEST NAME]   (a name runs that test alone)
 // PAGE is the page that ships; the tests open its test build beside it,
 // xyscope-probed.html, whose probes count what the page schedules and
-// presents. Expected frames come from xyscope-render (RENDERER).
+// presents. Expected frames are the golden frames a person checked
+// (tests/data/expected) or come from the formulas (tests/golden.py, run by
+// $PYTHON or python3), never from the program's own code; RENDERER serves
+// only the tests that read its label lines.
 // Exits 77 (skipped) when the engine, the npm packages or the pages are
 // missing, unless CI is set, where that is a failure.
 import assert from "node:assert/strict";
@@ -12,6 +15,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
 function missing(what) {
@@ -131,7 +135,9 @@ const RENDER_NAME = {
 };
 const renderName = (key) => RENDER_NAME[key] ?? (key.length === 1 ? key : assert.fail(`no render name for ${key}`));
 
-// xyscope-render's frame for the keys (then Esc) as RGBA bytes.
+const TESTS_DIR = join(dirname(fileURLToPath(import.meta.url)), "..");
+
+// The formulas' frame for the keys as RGBA bytes.
 let pngCount = 0;
 export function expectedFrame(keys) {
   const runs = [];
@@ -142,8 +148,17 @@ export function expectedFrame(keys) {
     else runs.push({ name, count: 1 });
   }
   const out = join(run.tmp, `expected-${pngCount++}.png`);
-  execFileSync(renderer, [...runs.map((n) => (n.count > 1 ? `${n.name}*${n.count}` : n.name)), "--out", out]);
+  execFileSync(process.env.PYTHON || "python3",
+    [join(TESTS_DIR, "golden.py"), out, ...runs.map((n) => (n.count > 1 ? `${n.name}*${n.count}` : n.name))]);
   const png = PNG.sync.read(readFileSync(out));
+  assert.equal(png.width, 640);
+  assert.equal(png.height, 480);
+  return png.data;
+}
+
+// The golden frame of that name (tests/data/expected), as RGBA bytes.
+export function goldenFrame(name) {
+  const png = PNG.sync.read(readFileSync(join(TESTS_DIR, "data", "expected", `${name}.png`)));
   assert.equal(png.width, 640);
   assert.equal(png.height, 480);
   return png.data;

@@ -100,6 +100,7 @@ TEST(Win32ConsoleTest, ErrorTextsAreOneLineWithTheirCode) {
   EXPECT_EQ(text.find('\n'), std::string::npos) << text;
   EXPECT_NE(text.find("(2)"), std::string::npos) << text;
   EXPECT_GT(text.size(), 4u);
+  EXPECT_EQ(ErrorText(ERROR_SUCCESS), "the system gave no reason");
 }
 
 }  // namespace
