@@ -125,17 +125,19 @@ export async function sendKeys(page, keys) {
 
 export const canvasPixels = (page) => browserLib.canvasPixels(page);
 
-// Key names of the tests and what xyscope-render calls them.
+// Key names of the tests (KeyboardEvent.code) and what xyscope-render calls
+// them: the tests' shared key table (tests/data/keys.txt), and the keypad.
+const TESTS_DIR = join(dirname(fileURLToPath(import.meta.url)), "..");
 const RENDER_NAME = {
-  Home: "Home", End: "End", ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down",
-  PageUp: "PgUp", PageDown: "PgDn", Insert: "Ins", Delete: "Del", F1: "F1", Enter: "Enter",
+  ...Object.fromEntries(readFileSync(join(TESTS_DIR, "data", "keys.txt"), "utf8").split("\n")
+    .filter((line) => line.trim() && !line.startsWith("#"))
+    .map((line) => line.trim().split(/\s+/))
+    .map(([name, , , , browser]) => [browser, name])),
   // The keypad with NumLock off acts as the grey keys; with NumLock on it
   // types the digit.
   Numpad7: "Home", Numpad8: "Up", Numpad4: "Left", Numpad1: "End", "NumLock+Numpad8": "8",
 };
 const renderName = (key) => RENDER_NAME[key] ?? (key.length === 1 ? key : assert.fail(`no render name for ${key}`));
-
-const TESTS_DIR = join(dirname(fileURLToPath(import.meta.url)), "..");
 
 // The formulas' frame for the keys as RGBA bytes.
 let pngCount = 0;
