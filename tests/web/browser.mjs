@@ -204,10 +204,31 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
 
 // ---- WebKit: MiniBrowser under Xvfb, through WebKitWebDriver ----
 
-// A child process that is ended with its whole process group on close().
+// Process groups still running, ended too when this process ends early
+// (a failed assertion that skips close(), ^C, a timeout's SIGTERM).
+const running = new Set();
+function endAll() {
+  for (const pid of running) {
+    try {
+      process.kill(-pid, "SIGKILL");
+    } catch {}
+  }
+  running.clear();
+}
+process.once("exit", endAll);
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.once(signal, () => {
+    endAll();
+    process.exit(128 + (signal === "SIGINT" ? 2 : signal === "SIGTERM" ? 15 : 1));
+  });
+}
+
+// A child process that is ended with its whole process group on stop().
 function start(command, args, options) {
   const child = spawn(command, args, { detached: true, ...options });
+  running.add(child.pid);
   const done = new Promise((resolve) => child.once("exit", resolve));
+  done.then(() => running.delete(child.pid));
   return {
     child,
     done,
