@@ -1,6 +1,7 @@
 // The graphics layer: the guard, clipping, and text drawing.
 #include <functional>
 
+#include "tests/facts.h"
 #include "tests/test_support.h"
 
 namespace xyscope::testing {
@@ -128,13 +129,9 @@ TEST_F(Graphics, TheInkBoxHoldsWhatWasDrawnInColourSinceTheLastClear) {
   }
 }
 
-TEST(Palette, IsTheStandardSixteenColours) {
-  // Written out as a person reads them off a colour chart, not taken from
-  // the program.
-  const std::uint32_t expected[16] = {
-      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-  };
+TEST(Palette, IsTheStandardSixteenColoursOfTheTestsTable) {
+  // The table a person reads off a colour chart, shared by every test.
+  const auto expected = FactPalette();
   for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(kPalette[i], expected[i]) << "colour " << i;
   EXPECT_EQ(kPalette[kLightGreen], 0x55FF55u);
   EXPECT_EQ(kPalette[kWhite], 0xFFFFFFu);

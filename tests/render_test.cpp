@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "tests/facts.h"
 #include "tests/test_support.h"
 #include "tools/png_writer.h"
 #include "platform/quoted.h"
@@ -132,12 +133,9 @@ TEST(RenderArgs, VersionAndHelpNeedNothingElse) {
   EXPECT_TRUE(help->help);
 }
 
-// The 16 colours as a person expects them, 0xRRGGBB, written out here
+// The 16 colours as a person expects them, from the tests' shared table
 // rather than read back from the program's palette.
-constexpr std::uint32_t kExpectedColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
+const std::array<std::uint32_t, 16> kExpectedColours = testing::FactPalette();
 
 // Reads a PNG back through libpng as indices into kExpectedColours; a colour
 // not among them reads as 255.
@@ -247,6 +245,58 @@ TEST_F(PngWriter, TheFigureForLeftLeftUpUpUpIsTheOneInTheDocs) {
   const std::string path = Path("fig.png");
   ASSERT_EQ(WritePng(path, frame, kScreenWidth, kScreenHeight, 1), "");
   EXPECT_EQ(ReadIndexedPng(path, w, h), golden) << "and so is the PNG written for it";
+}
+
+// The golden frames of tests/data/expected, each looked at by a person, and
+// the settings their keys give (by the key table, worked out by hand).
+struct GoldenCase {
+  const char* name;
+  std::vector<KeyPress> keys;
+  SignalSettingsRecord settings;
+};
+
+const std::vector<GoldenCase>& GoldenCases() {
+  static const std::vector<GoldenCase> cases = {
+      {"no-keys", {}, {100, 100, 1, 1, 0, 0}},
+      {"Left", {testing::kLeft}, {100, 100, 1, 2, 0, 0}},
+      {"Left_Up_Up_Up", {testing::kLeft, kUp, kUp, kUp}, {100, 100, 1, 2, 0, 3}},
+      {"Home-x10", std::vector<KeyPress>(10, testing::kHome), {100, 200, 1, 1, 0, 0}},
+      {"Home-x3277", std::vector<KeyPress>(3277, testing::kHome), {100, -32666, 1, 1, 0, 0}},
+  };
+  return cases;
+}
+
+std::vector<std::uint8_t> Golden(const char* name) {
+  int w = 0, h = 0;
+  auto golden = ReadIndexedPng(std::string(XYSCOPE_SOURCE_DIR "/tests/data/expected/") + name + ".png", w, h);
+  EXPECT_EQ(w, kScreenWidth) << name;
+  EXPECT_EQ(h, kScreenHeight) << name;
+  return golden;
+}
+
+TEST(GoldenFrames, TheRendererDrawsEachOneForItsKeys) {
+  for (const GoldenCase& c : GoldenCases()) {
+    const auto golden = Golden(c.name);
+    const auto frame = FrameAfter(c.keys);
+    ASSERT_EQ(frame.size(), golden.size()) << c.name;
+    EXPECT_EQ(testing::FirstDifference(frame.data(), golden.data()), "") << c.name;
+  }
+}
+
+TEST(GoldenFrames, TheTestsOwnFrameFromTheFormulasIsEachOne) {
+  // ExpectedFrame is what the program's unit tests compare with; the golden
+  // frames check it in turn.
+  for (const GoldenCase& c : GoldenCases()) {
+    const auto golden = Golden(c.name);
+    const Screen::Pixels expected = testing::ExpectedFrame(c.settings);
+    ASSERT_EQ(golden.size(), expected.size()) << c.name;
+    EXPECT_EQ(testing::FirstDifference(expected.data(), golden.data()), "") << c.name;
+  }
+  // And its label lines are the ones a person reads, spelled out.
+  EXPECT_EQ(testing::ExpectedLineX({100, 100, 1, 1, 0, 0}),
+            cp866::FromUtf8("\"Эталонный\" сигнал на входе X: 100 SIN(1f+0*PI/12)"));
+  EXPECT_EQ(testing::ExpectedLineY({100, -10, 1, -1, 0, 11}),
+            cp866::FromUtf8("Исследуемый сигнал на входе Y: -10 SIN(-1f+11*PI/12)"));
 }
 
 TEST_F(PngWriter, ReplacesAnOldPictureWholeAndKeepsItsPermissions) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pc_keys.h"
+#include "tests/facts.h"
 
 namespace xyscope::web {
 namespace {
@@ -49,6 +50,12 @@ TEST(WebKeyMap, KeysWithoutTextGiveTheirPcCodesAndDoNotScrollThePage) {
       {"Ctrl+Home is still Home", Ctrl("Home", "Home"), KeyPress::Scan(pc::kHome), true},
       {"Shift+Up is still Up", {.code = "ArrowUp", .key = "ArrowUp"}, KeyPress::Scan(pc::kUp), true},
   });
+}
+
+TEST(WebKeyMap, EveryKeyOfTheTestsTableGivesItsPcCode) {
+  for (const testing::FactKey& key : testing::FactKeys()) {
+    EXPECT_EQ(TranslateKeyDown(Plain(key.browser, key.browser)).press, key.press) << key.name;
+  }
 }
 
 TEST(WebKeyMap, FunctionKeysReachTheProgramAndKeepTheirBrowserMeaning) {

@@ -10,7 +10,6 @@ Usage: xyscope_e2e.py BUILD_DIR [unittest arguments...]
 """
 
 import ctypes
-import math
 import os
 import pty
 import random
@@ -26,15 +25,18 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import golden  # noqa: E402
 import tools  # noqa: E402
 
 BUILD = None
 SKIP = 77  # ctest's skip code, used when a tool is missing outside CI
 
-PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
-INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
-W, H = 640, 480
+# Expected frames come from the formulas and the checked golden frames
+# (tests/golden.py), never from xyscope-render, which shares the code under
+# test.
+PALETTE = golden.PALETTE
+INDEX_OF = golden.INDEX_OF
+W, H = golden.W, golden.H
 
 
 def configured_homepage(build):
@@ -125,16 +127,7 @@ def read_png_argb(path):
 
 def figure_dots(amplitude_y=100, multiplier_y=1, phase_y=0):
     """The dots of the figure straight from the formulas (X sine, Y cosine)."""
-    def coord(centre, offset):
-        v = (centre + int(offset)) & 0xFFFF
-        return v - 0x10000 if v >= 0x8000 else v
-    dots, t = [], 0.0
-    while t <= 6.2831853072:
-        x = coord(300, 100 * math.sin(1 * t + 0 * 0.5235987756))
-        y = coord(150, amplitude_y * math.cos(multiplier_y * t + phase_y * 0.5235987756))
-        dots.append((x, y))
-        t += 0.01
-    return dots
+    return golden.dots(golden.Settings(amplitude_y, multiplier_y, phase_y))
 
 
 def require(tool):
@@ -311,12 +304,8 @@ class WindowTest(unittest.TestCase):
         return pixels
 
     def rendered(self, *keys):
-        path = os.path.join(self.tmp, "expected.png")
-        subprocess.run([os.path.join(BUILD, "xyscope-render"), *keys, "--out", path], check=True,
-                       stdout=subprocess.DEVNULL, timeout=120)
-        w, h, pixels = read_png_indices(path)
-        self.assertEqual((w, h), (W, H))
-        return pixels
+        """The frame the formulas give after these keys (xdotool names)."""
+        return golden.frame(golden.after(keys))
 
     def assert_window_shows(self, expected, what, timeout=10):
         deadline = time.monotonic() + timeout
@@ -326,7 +315,7 @@ class WindowTest(unittest.TestCase):
                 return
             if time.monotonic() > deadline:
                 diff = [(i % W, i // W, a, e) for i, (a, e) in enumerate(zip(actual, expected)) if a != e]
-                self.fail(f"{what}: {len(diff)} pixels differ from the renderer, first {diff[:3]}")
+                self.fail(f"{what}: {len(diff)} pixels differ from the expected frame, first {diff[:3]}")
             time.sleep(0.05)
 
     def grab_rgb(self):
@@ -338,14 +327,11 @@ class WindowTest(unittest.TestCase):
         return ww, wh, body
 
     def rendered_rgb(self, keys, scale):
-        """xyscope-render's frame at the scale, as RGB bytes."""
-        path = os.path.join(self.tmp, "expected.png")
-        subprocess.run([os.path.join(BUILD, "xyscope-render"), *keys, "--out", path, "--scale", str(scale)],
-                       check=True, stdout=subprocess.DEVNULL, timeout=120)
-        w, h, pixels = read_png_indices(path)
-        self.assertEqual((w, h), (W * scale, H * scale))
+        """The formulas' frame at the scale, as RGB bytes."""
         colours = [bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) for rgb in PALETTE]
-        return b"".join(colours[p] for p in pixels)
+        px = self.rendered(*keys)
+        rows = (b"".join(colours[p] * scale for p in px[y * W:(y + 1) * W]) for y in range(H))
+        return b"".join(row * scale for row in rows)
 
     def assert_window_is_exactly(self, expected, scale, what, timeout=20):
         """Every window pixel, not a sample of each scaled block."""
@@ -388,14 +374,22 @@ class WindowTest(unittest.TestCase):
         self.addCleanup(self.x.close)
         self.check_changes_only_presents(2)
 
-    def test_frames_match_the_renderer_after_each_key_sequence(self):
+    def test_frames_match_the_golden_frames_and_the_formulas_after_each_key_sequence(self):
         prog = self.start()
-        self.assert_window_shows(self.rendered(), "first frame")
+        self.assert_window_shows(golden.golden("no-keys"), "first frame, the golden ring")
         first = self.grab()
         lit = {(i % W, i // W) for i, p in enumerate(first) if p == 10}
         on_screen = {d for d in figure_dots() if 0 <= d[0] < W and 0 <= d[1] < H}
         self.assertEqual(lit, on_screen, "the first frame's dots are the formula's")
         self.assertTrue(all(p in (0, 10, 15) for p in first), "black, green dots and white labels only")
+
+        # Each golden frame in turn; the keys between them lead back to the
+        # defaults.
+        for keys, name in ((["Left"], "Left"), (["Up"] * 3, "Left_Up_Up_Up"), (["Down"] * 3 + ["Right"], "no-keys"),
+                           (["Home"] * 10, "Home-x10"), (["End"] * 10 + ["Home"] * 3277, "Home-x3277"),
+                           (["End"] * 3277, "no-keys")):
+            self.keys(*keys)
+            self.assert_window_shows(golden.golden(name), f"the golden frame {name}", timeout=60)
 
         sequences = [["Home"], ["End"] * 11, ["Right"] * 2, ["Down"], ["Up"] * 12, ["G", "P"], ["F1"]]
         pressed = []

@@ -1,14 +1,14 @@
 // Tests of xyscope.html as a class meets it: a program that stops is said
 // in words, the page served by a plain web server, under a strict content
 // policy, and at the window sizes of projectors, laptops and phones.
-// Expected frames come from the formulas (frames.mjs); the renderer's frame
-// is compared as well, for the label rows. steps.mjs has the command line;
+// Expected frames come from the formulas (frames.mjs); the whole frame of
+// tests/golden.py is compared as well, for the label rows. steps.mjs has the command line;
 // every test runs in each engine.
 import assert from "node:assert/strict";
 import { assertFigure, settingsAfter } from "./frames.mjs";
 import { canvasPixels, check, checkedAll, expectedFrame, openPage, sleep, waitForFrame } from "./steps.mjs";
 
-// The canvas is the figure for the keys, and its labels are the renderer's.
+// The canvas is the figure for the keys, with the label rows of golden.py's frame.
 async function assertFrameAfter(page, keys, what) {
   assertFigure(await canvasPixels(page), settingsAfter(keys), what, expectedFrame(keys));
 }

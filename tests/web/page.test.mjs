@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import {
-  assertSameFrame, bodyState, canvasPixels, cannot, check, checkedAll, engine, expectedFrame, HOMEPAGE, launch, openPage,
+  assertSameFrame, bodyState, canvasPixels, cannot, check, checkedAll, engine, expectedFrame, goldenFrame, HOMEPAGE, launch, openPage,
   pagePath, PNG, presentCount, run, sendKeys, shippedPath, sleep, waitForEnd, waitForFrame,
 } from "./steps.mjs";
 
@@ -33,7 +33,29 @@ const FRAME_CASES = [
   ["the keypad with NumLock off, as the grey keys", ["Numpad8", "Numpad4", "Numpad7", "Numpad1"]],
 ];
 
-check("canvas frames equal the renderer's for each key sequence", async (t) => {
+// The golden frames in turn, on one page; the keys between them lead back
+// to the defaults.
+const GOLDEN_CASES = [
+  ["no-keys", []],
+  ["Left", ["ArrowLeft"]],
+  ["Left_Up_Up_Up", ["ArrowUp", "ArrowUp", "ArrowUp"]],
+  ["no-keys", ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowRight"]],
+  ["Home-x10", Array(10).fill("Home")],
+  ["Home-x3277", [...Array(10).fill("End"), ...Array(3277).fill("Home")]],
+];
+
+check("canvas frames equal the golden frames, one after another", async (t) => {
+  const page = await openPage();
+  for (const [name, keys] of GOLDEN_CASES) {
+    await t.test(name, async () => {
+      await sendKeys(page, keys);
+      assertSameFrame(await canvasPixels(page), goldenFrame(name), `the golden frame ${name}`);
+    });
+  }
+  await page.close();
+});
+
+check("canvas frames equal the formulas' for each key sequence", async (t) => {
   const page = await openPage();
   const sent = [];
   // One page for the whole table: each case goes on from the one before.

@@ -4,7 +4,10 @@
 //   node SOME.test.mjs ENGINE RENDERER PAGE [TEST NAME]   (a name runs that test alone)
 // PAGE is the page that ships; the tests open its test build beside it,
 // xyscope-probed.html, whose probes count what the page schedules and
-// presents. Expected frames come from xyscope-render (RENDERER).
+// presents. Expected frames are the golden frames a person checked
+// (tests/data/expected) or come from the formulas (tests/golden.py, run by
+// $PYTHON or python3), never from the program's own code; RENDERER serves
+// only the tests that read its label lines.
 // Exits 77 (skipped) when the engine, the npm packages or the pages are
 // missing, unless CI is set, where that is a failure.
 import assert from "node:assert/strict";
@@ -12,6 +15,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
 function missing(what) {
@@ -107,10 +111,7 @@ export async function openPage(options = {}) {
 // Waits until a frame was presented after the last keydown, and at least
 // `after` frames in all.
 export async function waitForFrame(page, after = 1) {
-  await page.waitFor((n) => {
-    const p = window.__probe;
-    return p.presents.length >= n && p.presents.length > 0 && p.presents[p.presents.length - 1] >= p.lastKey;
-  }, after);
+  await page.waitFor(browserLib.framedAfterLastKey, after);
 }
 
 export const presentCount = (page) => page.evaluate(() => window.__probe.presents.length);
@@ -122,29 +123,23 @@ export async function sendKeys(page, keys) {
   if (keys.length) await waitForFrame(page);
 }
 
-// The canvas's 640x480 RGBA pixels, read back with getImageData.
-export async function canvasPixels(page) {
-  const data = await page.evaluate(() => {
-    const c = document.getElementById("screen");
-    const bytes = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    let s = "";
-    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-    return btoa(s);
-  });
-  return Buffer.from(data, "base64");
-}
+export const canvasPixels = (page) => browserLib.canvasPixels(page);
 
-// Key names of the tests and what xyscope-render calls them.
+// Key names of the tests (KeyboardEvent.code) and what xyscope-render calls
+// them: the tests' shared key table (tests/data/keys.txt), and the keypad.
+const TESTS_DIR = join(dirname(fileURLToPath(import.meta.url)), "..");
 const RENDER_NAME = {
-  Home: "Home", End: "End", ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down",
-  PageUp: "PgUp", PageDown: "PgDn", Insert: "Ins", Delete: "Del", F1: "F1", Enter: "Enter",
+  ...Object.fromEntries(readFileSync(join(TESTS_DIR, "data", "keys.txt"), "utf8").split("\n")
+    .filter((line) => line.trim() && !line.startsWith("#"))
+    .map((line) => line.trim().split(/\s+/))
+    .map(([name, , , , browser]) => [browser, name])),
   // The keypad with NumLock off acts as the grey keys; with NumLock on it
   // types the digit.
   Numpad7: "Home", Numpad8: "Up", Numpad4: "Left", Numpad1: "End", "NumLock+Numpad8": "8",
 };
 const renderName = (key) => RENDER_NAME[key] ?? (key.length === 1 ? key : assert.fail(`no render name for ${key}`));
 
-// xyscope-render's frame for the keys (then Esc) as RGBA bytes.
+// The formulas' frame for the keys as RGBA bytes.
 let pngCount = 0;
 export function expectedFrame(keys) {
   const runs = [];
@@ -155,8 +150,17 @@ export function expectedFrame(keys) {
     else runs.push({ name, count: 1 });
   }
   const out = join(run.tmp, `expected-${pngCount++}.png`);
-  execFileSync(renderer, [...runs.map((n) => (n.count > 1 ? `${n.name}*${n.count}` : n.name)), "--out", out]);
+  execFileSync(process.env.PYTHON || "python3",
+    [join(TESTS_DIR, "golden.py"), out, ...runs.map((n) => (n.count > 1 ? `${n.name}*${n.count}` : n.name))]);
   const png = PNG.sync.read(readFileSync(out));
+  assert.equal(png.width, 640);
+  assert.equal(png.height, 480);
+  return png.data;
+}
+
+// The golden frame of that name (tests/data/expected), as RGBA bytes.
+export function goldenFrame(name) {
+  const png = PNG.sync.read(readFileSync(join(TESTS_DIR, "data", "expected", `${name}.png`)));
   assert.equal(png.width, 640);
   assert.equal(png.height, 480);
   return png.data;

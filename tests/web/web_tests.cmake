@@ -14,7 +14,8 @@ set(WEB_ENGINES chromium firefox webkit)
 # Each file of tests and the names of its tests, as the file declares them.
 set(WEB_TEST_FILES page classroom)
 set(WEB_TESTS_page
-  "canvas frames equal the renderer's for each key sequence"
+  "canvas frames equal the golden frames, one after another"
+  "canvas frames equal the formulas' for each key sequence"
   "a burst of 2,000 keys sent without delay ends on the exact final frame"
   "keys that arrive together are all handled, and only the last frame is presented"
   "Esc shows both farewell lines and code 0, and restart gives the default frame"
@@ -43,7 +44,8 @@ foreach(engine IN LISTS WEB_ENGINES)
       add_test(NAME "web.${engine}.${id}"
         COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/${file}.test.mjs ${engine} $<TARGET_FILE:xyscope-render>
                 ${XYSCOPE_WEB_PAGE} "${name}")
-      set_tests_properties("web.${engine}.${id}" PROPERTIES LABELS "web;web.${engine}" SKIP_RETURN_CODE 77 TIMEOUT 300)
+      set_tests_properties("web.${engine}.${id}" PROPERTIES LABELS "web;web.${engine}" SKIP_RETURN_CODE 77 TIMEOUT 300
+        ENVIRONMENT "PYTHON=${Python3_EXECUTABLE}")
     endforeach()
   endforeach()
 endforeach()
