@@ -111,10 +111,7 @@ export async function openPage(options = {}) {
 // Waits until a frame was presented after the last keydown, and at least
 // `after` frames in all.
 export async function waitForFrame(page, after = 1) {
-  await page.waitFor((n) => {
-    const p = window.__probe;
-    return p.presents.length >= n && p.presents.length > 0 && p.presents[p.presents.length - 1] >= p.lastKey;
-  }, after);
+  await page.waitFor(browserLib.framedAfterLastKey, after);
 }
 
 export const presentCount = (page) => page.evaluate(() => window.__probe.presents.length);
@@ -126,17 +123,7 @@ export async function sendKeys(page, keys) {
   if (keys.length) await waitForFrame(page);
 }
 
-// The canvas's 640x480 RGBA pixels, read back with getImageData.
-export async function canvasPixels(page) {
-  const data = await page.evaluate(() => {
-    const c = document.getElementById("screen");
-    const bytes = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    let s = "";
-    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-    return btoa(s);
-  });
-  return Buffer.from(data, "base64");
-}
+export const canvasPixels = (page) => browserLib.canvasPixels(page);
 
 // Key names of the tests (KeyboardEvent.code) and what xyscope-render calls
 // them: the tests' shared key table (tests/data/keys.txt), and the keypad.
