@@ -40,9 +40,10 @@ void ShownFrame::AddRows(const Box& b) {
   }
 }
 
-void ShownFrame::AddDots(std::span<const std::uint32_t> dots) {
+void ShownFrame::DotBands(std::span<const std::uint32_t> dots, std::vector<Band>& out) {
   // The columns only: a band's box spans all of its rows.
-  Band* bands = bands_.data();
+  out.assign(kBands, Band{kScreenWidth, 0});
+  Band* bands = out.data();
   for (const std::uint32_t d : dots) {
     const std::uint32_t y = d / kW;
     const int x = static_cast<int>(d - y * kW);
@@ -57,6 +58,7 @@ bool ShownFrame::Take(const Drawn& next) {
   boxes_.clear();
   same_dots_ = false;
   if (!valid_ || !next.complete) {
+    DotBands(next.dots, dot_bands_);
     Keep(next);
     valid_ = next.complete;
     dots_[1 - current_].clear();
@@ -100,10 +102,18 @@ bool ShownFrame::Take(const Drawn& next) {
                std::equal(before.begin(), before.end(), next.dots.begin()) &&
                std::equal(dot_colours_.begin(), dot_colours_.end(), before.begin(),
                           [&](std::uint8_t colour, std::uint32_t d) { return next.pixels[d] == colour; });
+  // The shown frame's dots were banded when it was taken.
+  DotBands(next.dots, next_dot_bands_);
   if (!same_dots_) {
-    AddDots(before);
-    AddDots(next.dots);
+    for (std::size_t band = 0; band < bands_.size(); ++band) {
+      Band& to = bands_[band];
+      for (const Band& from : {dot_bands_[band], next_dot_bands_[band]}) {
+        to.left = std::min(to.left, from.left);
+        to.right = std::max(to.right, from.right);
+      }
+    }
   }
+  dot_bands_.swap(next_dot_bands_);
   for (std::size_t band = 0; band < bands_.size(); ++band) {
     const Band& b = bands_[band];
     const int top = static_cast<int>(band) * kBandRows;

@@ -67,7 +67,11 @@ class ShownFrame {
 
  private:
   void AddRows(const Box& b);
-  void AddDots(std::span<const std::uint32_t> dots);
+  struct Band {
+    int left;
+    int right;
+  };
+  static void DotBands(std::span<const std::uint32_t> dots, std::vector<Band>& out);
   void Keep(const Drawn& next);
 
   bool valid_ = false;
@@ -85,11 +89,10 @@ class ShownFrame {
   std::vector<Span> spans_;
   std::vector<Box> boxes_;
   // Per band, the columns it changes in; inside out while empty.
-  struct Band {
-    int left;
-    int right;
-  };
   std::vector<Band> bands_;
+  // The columns of the shown frame's dots, per band, and of the next one's.
+  std::vector<Band> dot_bands_;
+  std::vector<Band> next_dot_bands_;
 };
 
 }  // namespace xyscope

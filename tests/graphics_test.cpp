@@ -35,6 +35,34 @@ TEST_F(Graphics, CloseGraphClosesTheScreenForLaterCalls) {
   EXPECT_THROW(PutPixel(1, 1, 10), HeadlessExit);
 }
 
+TEST_F(Graphics, ASecondInitGraphKeepsTheOpenScreenAndClearsIt) {
+  OpenScreen();
+  PutPixel(5, 5, 10);
+  // Were the screen opened again, this would make it fail.
+  backend_.FailOpenWith("no second window");
+  std::int16_t driver = kDetect, mode = 0;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, kVga);
+  EXPECT_TRUE(CurrentScreen().is_open());
+  EXPECT_EQ(CurrentScreen().at(5, 5), 0) << "cleared";
+  EXPECT_EQ(backend_.close_count(), 0);
+}
+
+TEST_F(Graphics, EveryDrawingCallMovesTheGeneration) {
+  OpenScreen();
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"ClearDevice", [] { ClearDevice(); }},
+      {"OutTextXY", [] { OutTextXY(0, 0, "A"); }},
+      {"OutTextXY of text drawn already", [] { OutTextXY(0, 0, "A"); }},
+      {"PutPixel", [] { PutPixel(1, 1, 10); }},
+  };
+  for (const auto& [name, call] : calls) {
+    const std::uint64_t before = CurrentScreen().generation();
+    call();
+    EXPECT_NE(CurrentScreen().generation(), before) << name;
+  }
+}
+
 TEST_F(Graphics, InitGraphRejectsADriverItDoesNotHave) {
   std::int16_t driver = 3, mode = 0;
   InitGraph(driver, mode, "");

@@ -1,13 +1,16 @@
 // xyscope-render's key names and options, and its PNG output.
 #include <png.h>
 
+#include <pwd.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,9 +131,11 @@ TEST(RenderArgs, VersionAndHelpNeedNothingElse) {
   EXPECT_TRUE(version->version);
   EXPECT_EQ(VersionLine().rfind("xyscope-render ", 0), 0u);
   EXPECT_EQ(VersionLine().find('\n'), std::string::npos);
-  const auto help = Parse({"--help"});
-  ASSERT_TRUE(help);
-  EXPECT_TRUE(help->help);
+  for (const char* spelling : {"--help", "-h"}) {
+    const auto help = Parse({"Home", spelling, "--bad"});
+    ASSERT_TRUE(help) << spelling;
+    EXPECT_TRUE(help->help) << spelling << ", as the manual says";
+  }
 }
 
 // The 16 colours as a person expects them, from the tests' shared table
@@ -297,6 +302,45 @@ TEST(GoldenFrames, TheTestsOwnFrameFromTheFormulasIsEachOne) {
             cp866::FromUtf8("\"Эталонный\" сигнал на входе X: 100 SIN(1f+0*PI/12)"));
   EXPECT_EQ(testing::ExpectedLineY({100, -10, 1, -1, 0, 11}),
             cp866::FromUtf8("Исследуемый сигнал на входе Y: -10 SIN(-1f+11*PI/12)"));
+}
+
+TEST(PngWriterOnDevices, ANewPictureInDevShmIsMadeStraightWithNoTemporaryName) {
+  // Among the devices no temporary file is made: the one name created in
+  // the folder is the picture's. Run as nobody in a folder of its own, so
+  // that nothing aimed at /dev runs as root.
+  char folder[] = "/dev/shm/xyscope-png-XXXXXX";
+  if (!mkdtemp(folder)) {
+    GTEST_SKIP() << "no /dev/shm here: " << std::strerror(errno);
+  }
+  const struct passwd* nobody = getpwnam("nobody");
+  const bool as_nobody = getuid() == 0 && nobody;
+  if (as_nobody) {
+    ASSERT_EQ(chown(folder, nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder, IN_CREATE | IN_MOVED_TO), 0);
+  const std::string path = std::string(folder) + "/new.png";
+  const std::vector<std::uint8_t> pixels(4, kLightGreen);
+  const std::string error = InChild([&] {
+    if (as_nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) return std::string("setuid");
+    return WritePng(path, pixels, 2, 2, 1);
+  });
+  EXPECT_EQ(error, "");
+  std::vector<std::string> created;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      created.emplace_back(event->len ? event->name : "");
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(created, std::vector<std::string>{"new.png"});
+  int w = 0, h = 0;
+  EXPECT_EQ(ReadIndexedPng(path, w, h), pixels);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(PngWriter, ReplacesAnOldPictureWholeAndKeepsItsPermissions) {

@@ -132,6 +132,10 @@ TEST(WebKeyMap, CtrlPauseIsCtrlBreakAndPauseAloneIsNothing) {
   ExpectAll({
       {"Ctrl+Pause", Ctrl("Pause", "Pause"), KeyPress::CtrlBreak(), true},
       {"Ctrl+Pause reported as Cancel", Ctrl("Pause", "Cancel"), KeyPress::CtrlBreak(), true},
+      // Some systems send Ctrl+Break as Cancel with the Ctrl already gone
+      // from the event, and with a code other than Pause.
+      {"Cancel without Ctrl", Plain("Pause", "Cancel"), KeyPress::CtrlBreak(), true},
+      {"Cancel with another code", Plain("", "Cancel"), KeyPress::CtrlBreak(), true},
       {"Pause", Plain("Pause", "Pause"), std::nullopt, false},
   });
 }

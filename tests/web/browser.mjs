@@ -150,7 +150,10 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
   await page.goto(address(htmlPath) + query);
   const keyValue = engine === "firefox" ? webdriverKey : (name) => name;
   const keyNames = (name) => (engine === "chromium" && DEVTOOLS_KEYS[name]) || chord(name);
-  return {
+  // The calls below, and beside them those of puppeteer's page that the
+  // WebKit page has as well (keyboard, mouse, touchscreen, $eval, $$eval,
+  // waitForFunction, addScriptTag).
+  const ours = {
     raw: page,
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     async waitFor(fn, arg, timeout = 20000) {
@@ -176,20 +179,6 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
     text: () => page.evaluate(() => document.body.innerText),
     click: (selector) => page.click(selector),
     tap: (selector) => page.tap(selector),
-    // The mouse and a finger at viewport coordinates (CSS pixels).
-    mouse: {
-      click: (x, y) => page.mouse.click(x, y),
-      async down(x, y) {
-        await page.mouse.move(x, y);
-        await page.mouse.down();
-      },
-      up: () => page.mouse.up(),
-    },
-    touch: {
-      tap: (x, y) => page.touchscreen.tap(x, y),
-      start: (x, y) => page.touchscreen.touchStart(x, y),
-      end: () => page.touchscreen.touchEnd(),
-    },
     // Opens another address in this tab: a file (with query and fragment
     // given apart) or a URL.
     async goto(where, { query = "", fragment = "" } = {}) {
@@ -200,6 +189,13 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
     },
     close: () => page.close(),
   };
+  return new Proxy(ours, {
+    get(target, name) {
+      if (name in target) return target[name];
+      const value = page[name];
+      return typeof value === "function" ? value.bind(page) : value;
+    },
+  });
 }
 
 // ---- WebKit: MiniBrowser under Xvfb, through WebKitWebDriver ----
@@ -416,7 +412,11 @@ async function openWebDriverPage(session, htmlPath, options) {
   const pointer = (list) => session("POST", "/actions", {
     actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: list }],
   });
-  const moveTo = (x, y) => [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 }];
+  let mouseAt = [0, 0];
+  const moveTo = (x, y) => {
+    mouseAt = [Math.round(x), Math.round(y)];
+    return [{ type: "pointerMove", x: mouseAt[0], y: mouseAt[1], origin: "viewport", duration: 0 }];
+  };
   const noTouch = async () => {
     throw new Error("WebKitGTK's WebDriver has no touch input");
   };
@@ -444,22 +444,37 @@ async function openWebDriverPage(session, htmlPath, options) {
       for (let i = 0; i < list.length; i += 1000) await actions(list.slice(i, i + 1000));
       await session("DELETE", "/actions");
     },
+    // As puppeteer's page has them.
+    keyboard: {
+      press: (name) => actions([{ type: "keyDown", value: webdriverKey(name) }, { type: "keyUp", value: webdriverKey(name) }]),
+      down: (name) => actions([{ type: "keyDown", value: webdriverKey(name) }]),
+      up: (name) => actions([{ type: "keyUp", value: webdriverKey(name) }]),
+    },
     mouse: {
-      async click(x, y) {
-        await pointer([...moveTo(x, y), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
-      },
-      async down(x, y) {
-        await pointer([...moveTo(x, y), { type: "pointerDown", button: 0 }]);
-      },
-      async up() {
-        await pointer([{ type: "pointerUp", button: 0 }]);
+      move: (x, y) => pointer(moveTo(x, y)),
+      down: () => pointer([{ type: "pointerDown", button: 0 }]),
+      up: () => pointer([{ type: "pointerUp", button: 0 }]),
+      click: (x, y) => pointer([...moveTo(x, y), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]),
+      async wheel({ deltaX = 0, deltaY = 0 } = {}) {
+        await session("POST", "/actions", {
+          actions: [{ type: "wheel", id: "wheel", actions: [{ type: "scroll", x: mouseAt[0], y: mouseAt[1], deltaX, deltaY, origin: "viewport" }] }],
+        });
       },
     },
-    touch: {
-      tap: noTouch,
-      start: noTouch,
-      end: noTouch,
+    touchscreen: { tap: noTouch, touchStart: noTouch, touchEnd: noTouch },
+    // (evaluate writes a function's source into the script it sends.)
+    $eval: (selector, fn, ...args) =>
+      evaluate(`(selector, ...args) => (${fn})(document.querySelector(selector), ...args)`, selector, ...args),
+    $$eval: (selector, fn, ...args) =>
+      evaluate(`(selector, ...args) => (${fn})([...document.querySelectorAll(selector)], ...args)`, selector, ...args),
+    waitForFunction(fn, { timeout = 20000 } = {}, arg) {
+      return this.waitFor(fn, arg, timeout);
     },
+    addScriptTag: ({ content }) => evaluate((text) => {
+      const script = document.createElement("script");
+      script.textContent = text;
+      document.head.append(script);
+    }, content),
     async goto(where, { query = "", fragment = "" } = {}) {
       await session("POST", "/url", { url: address(where) + query + fragment });
     },
