@@ -19,5 +19,5 @@ def palette():
 
 
 def keys():
-    """{name: (kind, code, sdl_scancode, browser_code)}."""
+    """{name: (kind, code, sdl_scancode_name, browser_code)}."""
     return {r[0]: (r[1], int(r[2]), r[3], r[4]) for r in _rows("keys.txt")}

@@ -80,8 +80,8 @@ class GoldenFramesTest(unittest.TestCase):
         self.assertEqual(len(facts.palette()), 16)
         self.assertEqual(facts.palette()[10], 0x55FF55)
         keys = facts.keys()
-        self.assertEqual(keys["Home"], ("scan", 71, "HOME", "Home"))
-        self.assertEqual(keys["Esc"], ("char", 27, "ESCAPE", "Escape"))
+        self.assertEqual(keys["Home"], ("scan", 71, "Home", "Home"))
+        self.assertEqual(keys["Esc"], ("char", 27, "Escape", "Escape"))
 
 
 if __name__ == "__main__":

@@ -62,6 +62,9 @@ function fail(message) {
   throw new Error(message);
 }
 
+// A URL as it is, a file's path as its file: URL.
+const address = (where) => (/^[a-z][a-z0-9+.-]*:/i.test(where) ? where : pathToFileURL(where).href);
+
 // A chord "Control+Pause" as its keys, modifiers first.
 const chord = (name) => (name.length > 1 && name.includes("+") && !(name in WEBDRIVER_KEYS) ? name.split("+") : [name]);
 
@@ -71,7 +74,7 @@ const chord = (name) => (name.length > 1 && name.includes("+") && !(name in WEBD
 // whole number (the other engines set it per page).
 // close() ends the browser and everything started with it, and removes the
 // folder.
-export async function launch(engine, options = {}) {
+export async function launch(engine = "chromium", options = {}) {
   const executablePath = findEngine(engine);
   if (!executablePath) throw new Error(`${engine} is not installed (apt-get install ${ENGINE_PACKAGE[engine]})`);
   const dir = mkdtempSync(join(tmpdir(), `xyscope-${engine}-`));
@@ -144,10 +147,13 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
   const { width = 1000, height = 700, scale = 1, query = "", touch = false } = options;
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: false });
-  await page.goto(pathToFileURL(htmlPath).href + query);
+  await page.goto(address(htmlPath) + query);
   const keyValue = engine === "firefox" ? webdriverKey : (name) => name;
   const keyNames = (name) => (engine === "chromium" && DEVTOOLS_KEYS[name]) || chord(name);
-  return {
+  // The calls below, and beside them those of puppeteer's page that the
+  // WebKit page has as well (keyboard, mouse, touchscreen, $eval, $$eval,
+  // waitForFunction, addScriptTag).
+  const ours = {
     raw: page,
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     async waitFor(fn, arg, timeout = 20000) {
@@ -173,19 +179,52 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
     text: () => page.evaluate(() => document.body.innerText),
     click: (selector) => page.click(selector),
     tap: (selector) => page.tap(selector),
+    // Opens another address in this tab: a file (with query and fragment
+    // given apart) or a URL.
+    async goto(where, { query = "", fragment = "" } = {}) {
+      await page.goto(address(where) + query + fragment);
+    },
     async screenshot() {
       return Buffer.from(await page.screenshot({ type: "png" }));
     },
     close: () => page.close(),
   };
+  return new Proxy(ours, {
+    get(target, name) {
+      if (name in target) return target[name];
+      const value = page[name];
+      return typeof value === "function" ? value.bind(page) : value;
+    },
+  });
 }
 
 // ---- WebKit: MiniBrowser under Xvfb, through WebKitWebDriver ----
 
-// A child process that is ended with its whole process group on close().
+// Process groups still running, ended too when this process ends early
+// (a failed assertion that skips close(), ^C, a timeout's SIGTERM).
+const running = new Set();
+function endAll() {
+  for (const pid of running) {
+    try {
+      process.kill(-pid, "SIGKILL");
+    } catch {}
+  }
+  running.clear();
+}
+process.once("exit", endAll);
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.once(signal, () => {
+    endAll();
+    process.exit(128 + (signal === "SIGINT" ? 2 : signal === "SIGTERM" ? 15 : 1));
+  });
+}
+
+// A child process that is ended with its whole process group on stop().
 function start(command, args, options) {
   const child = spawn(command, args, { detached: true, ...options });
+  running.add(child.pid);
   const done = new Promise((resolve) => child.once("exit", resolve));
+  done.then(() => running.delete(child.pid));
   return {
     child,
     done,
@@ -367,8 +406,20 @@ async function openWebDriverPage(session, htmlPath, options) {
   if (inner[0] !== width || inner[1] !== height) {
     rect = await session("POST", "/window/rect", { x: 0, y: 0, width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
   }
-  await session("POST", "/url", { url: pathToFileURL(htmlPath).href + query });
+  await session("POST", "/url", { url: address(htmlPath) + query });
   const actions = (list) => session("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: list }] });
+  // One mouse, whose button state lasts from one call to the next.
+  const pointer = (list) => session("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: list }],
+  });
+  let mouseAt = [0, 0];
+  const moveTo = (x, y) => {
+    mouseAt = [Math.round(x), Math.round(y)];
+    return [{ type: "pointerMove", x: mouseAt[0], y: mouseAt[1], origin: "viewport", duration: 0 }];
+  };
+  const noTouch = async () => {
+    throw new Error("WebKitGTK's WebDriver has no touch input");
+  };
   return {
     raw: session,
     evaluate,
@@ -393,6 +444,40 @@ async function openWebDriverPage(session, htmlPath, options) {
       for (let i = 0; i < list.length; i += 1000) await actions(list.slice(i, i + 1000));
       await session("DELETE", "/actions");
     },
+    // As puppeteer's page has them.
+    keyboard: {
+      press: (name) => actions([{ type: "keyDown", value: webdriverKey(name) }, { type: "keyUp", value: webdriverKey(name) }]),
+      down: (name) => actions([{ type: "keyDown", value: webdriverKey(name) }]),
+      up: (name) => actions([{ type: "keyUp", value: webdriverKey(name) }]),
+    },
+    mouse: {
+      move: (x, y) => pointer(moveTo(x, y)),
+      down: () => pointer([{ type: "pointerDown", button: 0 }]),
+      up: () => pointer([{ type: "pointerUp", button: 0 }]),
+      click: (x, y) => pointer([...moveTo(x, y), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]),
+      async wheel({ deltaX = 0, deltaY = 0 } = {}) {
+        await session("POST", "/actions", {
+          actions: [{ type: "wheel", id: "wheel", actions: [{ type: "scroll", x: mouseAt[0], y: mouseAt[1], deltaX, deltaY, origin: "viewport" }] }],
+        });
+      },
+    },
+    touchscreen: { tap: noTouch, touchStart: noTouch, touchEnd: noTouch },
+    // (evaluate writes a function's source into the script it sends.)
+    $eval: (selector, fn, ...args) =>
+      evaluate(`(selector, ...args) => (${fn})(document.querySelector(selector), ...args)`, selector, ...args),
+    $$eval: (selector, fn, ...args) =>
+      evaluate(`(selector, ...args) => (${fn})([...document.querySelectorAll(selector)], ...args)`, selector, ...args),
+    waitForFunction(fn, { timeout = 20000 } = {}, arg) {
+      return this.waitFor(fn, arg, timeout);
+    },
+    addScriptTag: ({ content }) => evaluate((text) => {
+      const script = document.createElement("script");
+      script.textContent = text;
+      document.head.append(script);
+    }, content),
+    async goto(where, { query = "", fragment = "" } = {}) {
+      await session("POST", "/url", { url: address(where) + query + fragment });
+    },
     async text() {
       const body = await session("POST", "/element", { using: "css selector", value: "body" });
       return session("GET", `/element/${Object.values(body)[0]}/text`);
@@ -401,9 +486,7 @@ async function openWebDriverPage(session, htmlPath, options) {
       const element = await session("POST", "/element", { using: "css selector", value: selector });
       await session("POST", `/element/${Object.values(element)[0]}/click`, {});
     },
-    async tap() {
-      throw new Error("WebKit's automation has no touch input");
-    },
+    tap: noTouch,
     // WebKit may hand back the picture from before the last change reached
     // the screen; the page draws nothing on its own, so the same picture
     // twice in a row is the one a person sees.
@@ -419,4 +502,48 @@ async function openWebDriverPage(session, htmlPath, options) {
     },
     async close() {},
   };
+}
+
+// ---- Tests that drive puppeteer's pages themselves (Chromium only) ----
+// They open the page that ships with the probes put in by puppeteer, and
+// use these; steps.mjs is the way for tests that run in every engine.
+export const findChromium = () => findEngine("chromium");
+const PROBES = readFileSync(new URL("./probes.js", import.meta.url), "utf8");
+
+// A new tab of the given size with the probes, opened on htmlPath; waits
+// for the first frame. Options: width, height, scale, beforeLoad(page),
+// wait (false to return at once).
+export async function openPage(browser, htmlPath, options = {}) {
+  const { width = 1000, height = 700, scale = 1, beforeLoad, wait = true } = options;
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, deviceScaleFactor: scale });
+  await page.evaluateOnNewDocument(PROBES);
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(pathToFileURL(htmlPath).href);
+  if (wait) await waitForFrame(page, 0);
+  return page;
+}
+
+// In the page: a frame was presented after the last keydown, and at least
+// n frames in all.
+export const framedAfterLastKey = (n) => {
+  const p = window.__probe;
+  return p.presents.length >= n && p.presents.length > 0 && p.presents[p.presents.length - 1] >= p.lastKey;
+};
+
+export async function waitForFrame(page, after = 1) {
+  await page.waitForFunction(framedAfterLastKey, { timeout: 20000 }, after);
+}
+
+// The canvas's 640x480 RGBA pixels, read back with getImageData, from a
+// page of puppeteer's or of launch()'s sessions.
+export async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const bytes = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return btoa(s);
+  });
+  return Buffer.from(data, "base64");
 }

@@ -111,10 +111,7 @@ export async function openPage(options = {}) {
 // Waits until a frame was presented after the last keydown, and at least
 // `after` frames in all.
 export async function waitForFrame(page, after = 1) {
-  await page.waitFor((n) => {
-    const p = window.__probe;
-    return p.presents.length >= n && p.presents.length > 0 && p.presents[p.presents.length - 1] >= p.lastKey;
-  }, after);
+  await page.waitFor(browserLib.framedAfterLastKey, after);
 }
 
 export const presentCount = (page) => page.evaluate(() => window.__probe.presents.length);
@@ -126,29 +123,21 @@ export async function sendKeys(page, keys) {
   if (keys.length) await waitForFrame(page);
 }
 
-// The canvas's 640x480 RGBA pixels, read back with getImageData.
-export async function canvasPixels(page) {
-  const data = await page.evaluate(() => {
-    const c = document.getElementById("screen");
-    const bytes = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    let s = "";
-    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-    return btoa(s);
-  });
-  return Buffer.from(data, "base64");
-}
+export const canvasPixels = (page) => browserLib.canvasPixels(page);
 
-// Key names of the tests and what xyscope-render calls them.
+// Key names of the tests (KeyboardEvent.code) and what xyscope-render calls
+// them: the tests' shared key table (tests/data/keys.txt), and the keypad.
+const TESTS_DIR = join(dirname(fileURLToPath(import.meta.url)), "..");
 const RENDER_NAME = {
-  Home: "Home", End: "End", ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down",
-  PageUp: "PgUp", PageDown: "PgDn", Insert: "Ins", Delete: "Del", F1: "F1", Enter: "Enter",
+  ...Object.fromEntries(readFileSync(join(TESTS_DIR, "data", "keys.txt"), "utf8").split("\n")
+    .filter((line) => line.trim() && !line.startsWith("#"))
+    .map((line) => line.trim().split(/\s+/))
+    .map(([name, , , , browser]) => [browser, name])),
   // The keypad with NumLock off acts as the grey keys; with NumLock on it
   // types the digit.
   Numpad7: "Home", Numpad8: "Up", Numpad4: "Left", Numpad1: "End", "NumLock+Numpad8": "8",
 };
 const renderName = (key) => RENDER_NAME[key] ?? (key.length === 1 ? key : assert.fail(`no render name for ${key}`));
-
-const TESTS_DIR = join(dirname(fileURLToPath(import.meta.url)), "..");
 
 // The formulas' frame for the keys as RGBA bytes.
 let pngCount = 0;
