@@ -45,9 +45,8 @@ void ShownFrame::DotBands(std::span<const std::uint32_t> dots, std::vector<Band>
   out.assign(kBands, Band{kScreenWidth, 0});
   Band* bands = out.data();
   for (const std::uint32_t d : dots) {
-    const std::uint32_t y = d / kW;
-    const int x = static_cast<int>(d - y * kW);
-    Band& to = bands[y / kBandRows];
+    const int x = DotX(d);
+    Band& to = bands[DotY(d) / kBandRows];
     to.left = x < to.left ? x : to.left;
     to.right = x >= to.right ? x + 1 : to.right;
   }
@@ -98,10 +97,9 @@ bool ShownFrame::Take(const Drawn& next) {
     if (!matched_[i]) AddRows(cells_[i]);
   }
   const std::vector<std::uint32_t>& before = dots_[current_];
-  same_dots_ = before.size() == next.dots.size() &&
-               std::equal(before.begin(), before.end(), next.dots.begin()) &&
-               std::equal(dot_colours_.begin(), dot_colours_.end(), before.begin(),
-                          [&](std::uint8_t colour, std::uint32_t d) { return next.pixels[d] == colour; });
+  // The same dots in the same colours and order leave the same pixels
+  // wherever no cell is: the cells were compared above.
+  same_dots_ = before.size() == next.dots.size() && std::equal(before.begin(), before.end(), next.dots.begin());
   // The shown frame's dots were banded when it was taken.
   DotBands(next.dots, next_dot_bands_);
   if (!same_dots_) {
@@ -126,8 +124,6 @@ bool ShownFrame::Take(const Drawn& next) {
 void ShownFrame::Keep(const Drawn& next) {
   current_ = 1 - current_;
   dots_[current_].assign(next.dots.begin(), next.dots.end());
-  dot_colours_.clear();
-  for (const std::uint32_t d : next.dots) dot_colours_.push_back(next.pixels[d]);
   cells_.assign(next.cells.begin(), next.cells.end());
   cell_at_.clear();
   cell_pixels_.clear();
