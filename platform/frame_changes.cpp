@@ -40,13 +40,13 @@ void ShownFrame::AddRows(const Box& b) {
   }
 }
 
-void ShownFrame::AddDots(std::span<const std::uint32_t> dots) {
+void ShownFrame::DotBands(std::span<const std::uint32_t> dots, std::vector<Band>& out) {
   // The columns only: a band's box spans all of its rows.
-  Band* bands = bands_.data();
+  out.assign(kBands, Band{kScreenWidth, 0});
+  Band* bands = out.data();
   for (const std::uint32_t d : dots) {
-    const std::uint32_t y = d / kW;
-    const int x = static_cast<int>(d - y * kW);
-    Band& to = bands[y / kBandRows];
+    const int x = DotX(d);
+    Band& to = bands[DotY(d) / kBandRows];
     to.left = x < to.left ? x : to.left;
     to.right = x >= to.right ? x + 1 : to.right;
   }
@@ -57,6 +57,7 @@ bool ShownFrame::Take(const Drawn& next) {
   boxes_.clear();
   same_dots_ = false;
   if (!valid_ || !next.complete) {
+    DotBands(next.dots, dot_bands_);
     Keep(next);
     valid_ = next.complete;
     dots_[1 - current_].clear();
@@ -96,14 +97,21 @@ bool ShownFrame::Take(const Drawn& next) {
     if (!matched_[i]) AddRows(cells_[i]);
   }
   const std::vector<std::uint32_t>& before = dots_[current_];
-  same_dots_ = before.size() == next.dots.size() &&
-               std::equal(before.begin(), before.end(), next.dots.begin()) &&
-               std::equal(dot_colours_.begin(), dot_colours_.end(), before.begin(),
-                          [&](std::uint8_t colour, std::uint32_t d) { return next.pixels[d] == colour; });
+  // The same dots in the same colours and order leave the same pixels
+  // wherever no cell is: the cells were compared above.
+  same_dots_ = before.size() == next.dots.size() && std::equal(before.begin(), before.end(), next.dots.begin());
+  // The shown frame's dots were banded when it was taken.
+  DotBands(next.dots, next_dot_bands_);
   if (!same_dots_) {
-    AddDots(before);
-    AddDots(next.dots);
+    for (std::size_t band = 0; band < bands_.size(); ++band) {
+      Band& to = bands_[band];
+      for (const Band& from : {dot_bands_[band], next_dot_bands_[band]}) {
+        to.left = std::min(to.left, from.left);
+        to.right = std::max(to.right, from.right);
+      }
+    }
   }
+  dot_bands_.swap(next_dot_bands_);
   for (std::size_t band = 0; band < bands_.size(); ++band) {
     const Band& b = bands_[band];
     const int top = static_cast<int>(band) * kBandRows;
@@ -116,8 +124,6 @@ bool ShownFrame::Take(const Drawn& next) {
 void ShownFrame::Keep(const Drawn& next) {
   current_ = 1 - current_;
   dots_[current_].assign(next.dots.begin(), next.dots.end());
-  dot_colours_.clear();
-  for (const std::uint32_t d : next.dots) dot_colours_.push_back(next.pixels[d]);
   cells_.assign(next.cells.begin(), next.cells.end());
   cell_at_.clear();
   cell_pixels_.clear();

@@ -16,7 +16,7 @@ namespace xyscope {
 // dots and cells the frame is black.
 struct Drawn {
   const std::uint8_t* pixels = nullptr;
-  std::span<const std::uint32_t> dots;  // indices y * kScreenWidth + x
+  std::span<const std::uint32_t> dots;  // as PackDot packs them
   std::span<const Box> cells;
   // False when the frame drew more than its record holds: then only a whole
   // write is sure to show it.
@@ -47,7 +47,7 @@ class ShownFrame {
   // Takes `next` as shown. Returns true when only these need writing from
   // next.pixels: the dots of the frame shown before (before_dots()), those
   // of next (after_dots(); both are empty when the two frames have the same
-  // dots in the same colours), and the spans. Every pixel where next differs from the
+  // dots in the same colours and order), and the spans. Every pixel where next differs from the
   // frame shown before is one of them, and all of them lie in boxes(). Of
   // the character cells, only the groups of eight pixels that changed are
   // spans; dots are fewer than their comparisons would cost. Returns false
@@ -67,15 +67,17 @@ class ShownFrame {
 
  private:
   void AddRows(const Box& b);
-  void AddDots(std::span<const std::uint32_t> dots);
+  struct Band {
+    int left;
+    int right;
+  };
+  static void DotBands(std::span<const std::uint32_t> dots, std::vector<Band>& out);
   void Keep(const Drawn& next);
 
   bool valid_ = false;
   // The dots of the frame shown, and of the one before it.
   std::vector<std::uint32_t> dots_[2];
   int current_ = 0;
-  // The colours of the shown frame's dots, in the same order.
-  std::vector<std::uint8_t> dot_colours_;
   bool same_dots_ = false;
   std::vector<Box> cells_;
   std::vector<std::size_t> cell_at_;  // where each cell's pixels start
@@ -85,11 +87,10 @@ class ShownFrame {
   std::vector<Span> spans_;
   std::vector<Box> boxes_;
   // Per band, the columns it changes in; inside out while empty.
-  struct Band {
-    int left;
-    int right;
-  };
   std::vector<Band> bands_;
+  // The columns of the shown frame's dots, per band, and of the next one's.
+  std::vector<Band> dot_bands_;
+  std::vector<Band> next_dot_bands_;
 };
 
 }  // namespace xyscope

@@ -24,7 +24,7 @@ struct ScreenAccess {
     const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
     s.pixels_[at] = index;
     if (index != kBlack && s.dot_count_ < Screen::kMaxDots) {
-      s.dots_[static_cast<std::size_t>(s.dot_count_++)] = at;
+      s.dots_[static_cast<std::size_t>(s.dot_count_++)] = PackDot(x, y, index);
       return;
     }
     if (index != kBlack) {
@@ -51,8 +51,8 @@ struct ScreenAccess {
 Box Screen::ink() const {
   Box b = box_.empty() ? Box{kScreenWidth, kScreenHeight, 0, 0} : box_;
   for (int i = 0; i < dot_count_; ++i) {
-    const int x = static_cast<int>(dots_[static_cast<std::size_t>(i)] % kScreenWidth);
-    const int y = static_cast<int>(dots_[static_cast<std::size_t>(i)] / kScreenWidth);
+    const int x = DotX(dots_[static_cast<std::size_t>(i)]);
+    const int y = DotY(dots_[static_cast<std::size_t>(i)]);
     b.left = std::min(b.left, x);
     b.top = std::min(b.top, y);
     b.right = std::max(b.right, x + 1);
@@ -120,7 +120,7 @@ void ClearDevice() {
   // Only what was drawn since the last clear can be other than black.
   if (g_screen.complete()) {
     const std::uint32_t* dots = g_screen.dots();
-    for (int i = 0; i < g_screen.dot_count(); ++i) px[dots[i]] = kBlack;
+    for (int i = 0; i < g_screen.dot_count(); ++i) px[DotIndex(dots[i])] = kBlack;
     const Box* cells = g_screen.cells();
     for (int i = 0; i < g_screen.cell_count(); ++i) {
       const Box& c = cells[i];

@@ -27,8 +27,8 @@ bool In(const Box& b, int x, int y) { return x >= b.left && x < b.right && y >= 
 // The promises of Take for one pair of frames.
 void ExpectCovered(const ShownFrame& shown, const Kept& before, const Kept& after, const std::string& what) {
   std::vector<bool> written(static_cast<std::size_t>(kScreenWidth * kScreenHeight));
-  for (const std::uint32_t d : shown.before_dots()) written[d] = true;
-  for (const std::uint32_t d : shown.after_dots()) written[d] = true;
+  for (const std::uint32_t d : shown.before_dots()) written[DotIndex(d)] = true;
+  for (const std::uint32_t d : shown.after_dots()) written[DotIndex(d)] = true;
   for (const Span& s : shown.spans()) {
     for (int x = s.x; x < s.x + s.w; ++x) written[static_cast<std::size_t>(s.y * kScreenWidth + x)] = true;
   }

@@ -138,11 +138,13 @@ async function measure(engine) {
 
     const latency = await keyToFrame(pagePath);
     results.key_median_ms = median(latency);
+    results.keys_ms = latency;
     results.key_p99_ms = percentile(latency, 99);
     results.key_max_ms = Math.max(...latency);
     const floorLatency = await keyToFrame(floorPath);
     results.floor_key_median_ms = median(floorLatency);
     results.floor_key_p99_ms = percentile(floorLatency, 99);
+    results.floor_keys_ms = floorLatency;
 
     results.idle = await idle(pagePath);
     results.floor_idle = await idle(floorPath);
@@ -167,9 +169,21 @@ function table(title, rows) {
   console.log();
 }
 
+// The program's code as the page carries it: the WebAssembly module in its
+// base64 text, and the rest of the linked script beside the page (the
+// Emscripten runtime and the bindings to the page), which the page inlines.
+function programCode(path) {
+  const script = readFileSync(path.replace(/[^/]*\.html$/, "xyscope_page.js"), "latin1");
+  const wasm = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script)[1].length;
+  return { wasm_kb: wasm / 1024, glue_kb: (script.length - wasm) / 1024 };
+}
+const code = programCode(pagePath);
 const all = { size_kb: statSync(pagePath).size / 1024, gzip_kb: gzipSync(readFileSync(pagePath), { level: 9 }).length / 1024,
-  floor_size_kb: statSync(floorPath).size / 1024, engines: {} };
+  floor_size_kb: statSync(floorPath).size / 1024, ...code, engines: {} };
 table("The page's size, xyscope.html beside min_canvas.html", [
+  ["Program code: the WebAssembly as embedded (base64) + the Emscripten glue",
+    `${f1(code.wasm_kb)} + ${f1(code.glue_kb)} = ${f1(code.wasm_kb + code.glue_kb)} KB`, "", "", "≤ 64 KB",
+    code.wasm_kb + code.glue_kb <= 64],
   ["Page size", `${f1(all.size_kb)} KB`, `${f1(all.floor_size_kb)} KB`, "", "≤ 250 KB", all.size_kb <= 250],
   ["Page size, gzip -9", `${f1(all.gzip_kb)} KB`, "", "", "≤ 100 KB", all.gzip_kb <= 100],
 ]);
@@ -184,8 +198,12 @@ for (const engine of engines) {
   const ratio = r.startup_ms / r.floor_startup_ms;
   const rows = [
     [`Start-up to first frame, median of ${LOADS}`, `${f1(r.startup_ms)} ms`, `${f1(r.floor_startup_ms)} ms`, `${ratio.toFixed(2)}×`,
-      "≤ 1.5×", ratio <= 1.5],
-    [`Key to frame, median of ${KEYS}`, `${f2(r.key_median_ms)} ms`, `${f2(r.floor_key_median_ms)} ms`, "", "", null],
+      "≤ 1.2×", ratio <= 1.2],
+    [`Work per key: keydown to putImageData returned, median of ${KEYS}`, `${f2(r.key_median_ms)} ms`,
+      `${f2(r.floor_key_median_ms)} ms`, `${(r.key_median_ms / r.floor_key_median_ms).toFixed(2)}×`, "≤ 1.2×",
+      r.key_median_ms <= 1.2 * r.floor_key_median_ms],
+    [`The 1st, 2nd and 39th keys of a fresh page`, r.keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms",
+      r.floor_keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms", "", "reported", null],
     [`Key to frame, p99 of ${KEYS}`, `${f2(r.key_p99_ms)} ms`, `${f2(r.floor_key_p99_ms)} ms`, "", "≤ 5 ms", r.key_p99_ms <= 5],
     [`Idle, timers and animation frames asked for in ${IDLE_MS / 1000} s`, `${r.idle.scheduled}`, `${r.floor_idle.scheduled}`, "", "0",
       r.idle.scheduled === 0],

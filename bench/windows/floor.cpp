@@ -19,7 +19,7 @@ struct Info {
 };
 
 Info g_info{};
-std::vector<unsigned char> g_pixels(kWidth * kHeight);
+std::vector<unsigned char> g_pixels(kWidth* kHeight);
 unsigned char g_fill = 0;
 
 void Show(HWND window, HDC dc) {
@@ -50,11 +50,8 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     }
-    case WM_CLOSE:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wparam, lparam);
+    case WM_CLOSE: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wparam, lparam);
   }
 }
 
@@ -80,9 +77,9 @@ int main() {
   if (!RegisterClassExW(&window_class)) return 1;
   RECT frame{0, 0, kWidth, kHeight};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  const HWND window = CreateWindowExW(0, L"floor", L"floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                      instance, nullptr);
+  const HWND window =
+      CreateWindowExW(0, L"floor", L"floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
   ShowWindow(window, SW_SHOWDEFAULT);
   MSG message;

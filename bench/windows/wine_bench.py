@@ -53,9 +53,9 @@ class Bench:
     def __init__(self, winbuild, tmp):
         self.tmp = tmp
         self.x = XServer("1024x768x24")
-        self.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
+        self.env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY" and not k.startswith("XDG_")}
         self.env.update(DISPLAY=self.x.display, HOME=tmp, WINEPREFIX=os.path.join(tmp, "prefix"),
-                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=")
         subprocess.run(["wineboot", "-i"], env=self.env, check=True, timeout=600, capture_output=True)
         # Kept running, so that every start finds it, as a second start does.
         self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env)

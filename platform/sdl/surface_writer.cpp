@@ -214,10 +214,8 @@ template <int K>
 void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, const std::uint32_t* table,
                 std::uint8_t* base, std::ptrdiff_t pitch) {
   for (const std::uint32_t d : dots) {
-    const std::uint32_t v = table[frame[d] & 0x0F];
-    const std::uint32_t y = d / kW;
-    const std::uint32_t x = d - y * kW;
-    std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y * K) * pitch + static_cast<std::ptrdiff_t>(x * K * 4);
+    const std::uint32_t v = table[frame[DotIndex(d)] & 0x0F];
+    std::uint8_t* row = base + static_cast<std::ptrdiff_t>(DotY(d) * K) * pitch + DotX(d) * K * 4;
     for (int r = 0; r < K; ++r, row += pitch) {
       for (int c = 0; c < K; ++c) std::memcpy(row + 4 * c, &v, 4);
     }
@@ -239,7 +237,7 @@ void SurfaceWriter::WriteDots(const std::uint8_t* frame, std::span<const std::ui
       return ScaledDots<4>(frame, dots, mapped_, base, surface->pitch);
     default:
       for (const std::uint32_t d : dots) {
-        const SDL_Rect one{static_cast<int>(d % kW), static_cast<int>(d / kW), 1, 1};
+        const SDL_Rect one{DotX(d), DotY(d), 1, 1};
         if (scale_ != 0) {
           WriteScaled(frame, one, surface, scale_);
         } else {

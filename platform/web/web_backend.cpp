@@ -120,15 +120,15 @@ void WebBackend::Present(const Screen& screen) {
   // around it is put, in one putImageData: the canvas copy, not the
   // program, is the cost.
   auto* rgba = reinterpret_cast<std::uint8_t*>(rgba_.get());
-  const auto put = [&](std::uint32_t at) {
+  const auto put = [&](std::size_t at) {
     const std::uint32_t v = static_cast<std::uint32_t>(kRgbaPairs[pixels[at] & 0x0Fu]);
     std::memcpy(rgba + 4 * at, &v, 4);
   };
-  for (const std::uint32_t d : shown_.before_dots()) put(d);
-  for (const std::uint32_t d : shown_.after_dots()) put(d);
+  for (const std::uint32_t d : shown_.before_dots()) put(DotIndex(d));
+  for (const std::uint32_t d : shown_.after_dots()) put(DotIndex(d));
   for (const Span& s : shown_.spans()) {
-    const auto at = static_cast<std::uint32_t>(s.y * kScreenWidth + s.x);
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(s.w); ++i) put(at + i);
+    const auto at = static_cast<std::size_t>(s.y * kScreenWidth + s.x);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.w); ++i) put(at + i);
   }
   // With the same picture, the box is empty: the page still sees the
   // frame for this key arrive.

@@ -19,8 +19,8 @@ bool IsConsole(HANDLE handle) {
 std::string Narrow(const std::wstring& text) {
   std::string out;
   if (text.empty()) return out;
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   if (size <= 0) return out;
   out.resize(static_cast<std::size_t>(size));
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
@@ -52,8 +52,8 @@ std::string ErrorText(DWORD code) {
                                     buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
   std::wstring text(buffer.data(), size);
   // The system ends its texts with a full stop and a line break.
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                           text.back() == L'.')) {
+  while (!text.empty() &&
+         (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
     text.pop_back();
   }
   std::string out = text.empty() ? "error" : Narrow(text);
@@ -117,7 +117,8 @@ void Console::ShowKept(bool failed) {
   if (kept_.empty()) return;
   // A message box is the last place to tell the user; if it cannot be shown
   // the text goes untold.
-  (void)MessageBoxW(nullptr, kept_.c_str(), kTitle, MB_OK | MB_SETFOREGROUND | (failed ? MB_ICONERROR : MB_ICONINFORMATION));
+  (void)MessageBoxW(nullptr, kept_.c_str(), kTitle,
+                    MB_OK | MB_SETFOREGROUND | (failed ? MB_ICONERROR : MB_ICONINFORMATION));
   kept_.clear();
 }
 

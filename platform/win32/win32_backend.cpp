@@ -143,8 +143,9 @@ std::string Win32Backend::OpenScreen() {
   // A missing icon leaves the system's own; the window works without.
   window_class.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-  window_class.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.hIconSm =
+      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = kClassName;
   class_ = RegisterClassExW(&window_class);
@@ -195,8 +196,7 @@ LRESULT Win32Backend::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM
       // Closing the window reads as Esc; the program closes it.
       queue_.Push(KeyPress::Char(pc::kEscape));
       return 0;
-    case WM_ERASEBKGND:
-      return 1;  // Paint covers every pixel, so the window never flickers
+    case WM_ERASEBKGND: return 1;  // Paint covers every pixel, so the window never flickers
     case WM_PAINT: {
       PAINTSTRUCT paint;
       if (const HDC dc = BeginPaint(window, &paint)) {
@@ -227,16 +227,14 @@ LRESULT Win32Backend::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM
                      proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
       }
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
 void Win32Backend::Handle(const MSG& message) {
   if (message.hwnd == nullptr && message.message == kWakeMessage) return;  // NextKey reads the flag
-  if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && window_ &&
-      message.hwnd == window_.get()) {
+  if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && window_ && message.hwnd == window_.get()) {
     const bool alt = Down(VK_MENU);
     if (message.wParam == VK_RETURN && alt && !Down(VK_CONTROL)) {
       // Held down, the key repeats; full screen changes once per press.
@@ -301,10 +299,10 @@ void Win32Backend::Paint(HWND window, HDC dc, bool with_border) {
     }
   }
   SetStretchBltMode(dc, COLORONCOLOR);
-  const int shown = StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left,
-                                  picture.bottom - picture.top, 0, 0, kScreenWidth, kScreenHeight,
-                                  CurrentScreen().pixels().data(), reinterpret_cast<const BITMAPINFO*>(&kBitmapInfo),
-                                  DIB_RGB_COLORS, SRCCOPY);
+  const int shown =
+      StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, 0, 0,
+                    kScreenWidth, kScreenHeight, CurrentScreen().pixels().data(),
+                    reinterpret_cast<const BITMAPINFO*>(&kBitmapInfo), DIB_RGB_COLORS, SRCCOPY);
   if (shown == 0 && !paint_failed_) {
     // Said once: the next frames would only say it again.
     WriteDiagnostic("xyscope: cannot draw into the window: " + ErrorText(GetLastError()));

@@ -79,7 +79,9 @@ TEST(Win32WindowTest, TheStartScaleIsTheLargestWholeOneThatFitsWithTheFrame) {
 }
 
 TEST(Win32WindowTest, ThePictureIsCentredAtTheLargestWholeScaleThatFits) {
-  auto equal = [](RECT a, RECT b) { return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom; };
+  auto equal = [](RECT a, RECT b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
   EXPECT_TRUE(equal(PictureRect(640, 480), RECT{0, 0, 640, 480}));
   EXPECT_TRUE(equal(PictureRect(1024, 768), RECT{192, 144, 832, 624}));
   EXPECT_TRUE(equal(PictureRect(1920, 1080), RECT{320, 60, 1600, 1020}));

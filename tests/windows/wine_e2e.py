@@ -5,13 +5,14 @@ Every test starts its own Xvfb on a display it picks itself, runs the real
 xyscope.exe under wine with HOME in its own temporary folder and the wine
 prefix that the fixture made for this run of the tests, types with xdotool
 (XTEST), and reads the window back through XGetImage. Under wine without a
-window manager the X window is the Win32 window's client area.
+window manager the X window is the Win32 window's client area. Expected
+frames are the golden ones and those of the formulas (tests/golden.py).
 
 Usage:
   wine_e2e.py --make-prefix DIR          the fixture: a wine prefix in DIR
   wine_e2e.py --remove-prefix DIR        its cleanup
   wine_e2e.py BUILD WINBUILD DIR TEST    one test; BUILD is the Linux build
-                                          (xyscope-render, xhelper), WINBUILD
+                                          (tests/xhelper), WINBUILD
                                           scripts/windows.sh's build-win
 """
 
@@ -32,19 +33,24 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import tools  # noqa: E402
-from xyscope_e2e import GUARD, H, PALETTE, W, XServer, configured_homepage, figure_dots, read_png_indices  # noqa: E402
+import golden  # noqa: E402
+from xyscope_e2e import GUARD, H, PALETTE, W, XServer, configured_homepage  # noqa: E402
 
 BUILD = WINBUILD = PREFIX_DIR = None
 TITLE = "Осциллограф X-Y"
 # The two closing lines of xyscope.exe, with the web site its build names.
 FAREWELL = FAREWELL_BYTES = None
-# What wine needs from the network, it is told to do without: no .NET
-# (mscoree) and no Internet Explorer engine (mshtml) to download.
-WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+# What wine would fetch from the network, it is told to do without: no .NET
+# (mscoree) and no Internet Explorer engine (mshtml). Nor does it write
+# menu entries for the desktop (winemenubuilder).
+WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe="}
 
 
 def wine_env(home, display=None):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    """wine's environment: everything it writes goes under home and the
+    run's prefix, none of it to the user's own folders."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY") and not k.startswith("XDG_")}
     env.update(WINE_ENV, HOME=home, WINEPREFIX=os.path.join(PREFIX_DIR, "prefix"))
     if display:
         env["DISPLAY"] = display
@@ -188,29 +194,16 @@ class WineTest(unittest.TestCase):
         ww, wh = map(int, size.split())
         return ww, wh, body
 
-    def expected(self, keys, scale):
-        """The frame for the keys at the scale, as RGB bytes. Its dots are
-        first held against the formulas, so that the renderer, which shares
-        the program's code, is never the only judge."""
-        path = os.path.join(self.tmp, "expected.png")
-        with open(os.path.join(self.tmp, "keys"), "w") as f:
-            f.write(" ".join(keys))
-        subprocess.run([os.path.join(BUILD, "xyscope-render"), *keys, "--out", path], check=True,
-                       stdout=subprocess.DEVNULL, timeout=120)
-        w, h, pixels = read_png_indices(path)
-        self.assertEqual((w, h), (W, H))
-        colours = [bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) for rgb in PALETTE]
-        rows = []
-        for y in range(H):
-            row = b"".join(colours[p] * scale for p in pixels[y * W:(y + 1) * W])
-            rows.append(row * scale)
-        return pixels, b"".join(rows)
+    def expected(self, keys, scale, name=None):
+        """The frame after the keys, scaled, as RGB bytes: the golden frame
+        of that name, or the frame of the formulas (tests/golden.py), never
+        one from the code under test."""
+        pixels = golden.golden(name) if name else golden.frame(golden.after(keys))
+        colours = [bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) * scale for rgb in PALETTE]
+        return b"".join(b"".join(colours[p] for p in pixels[y * W:(y + 1) * W]) * scale for y in range(H))
 
-    def assert_window_shows(self, keys, settings, what, scale=1, timeout=30):
-        pixels, expected = self.expected(keys, scale)
-        lit = {(i % W, i // W) for i, p in enumerate(pixels) if p == 10}
-        self.assertEqual(lit, {d for d in figure_dots(**settings) if 0 <= d[0] < W and 0 <= d[1] < H},
-                         f"{what}: the expected frame's dots are the formulas'")
+    def assert_window_shows(self, keys, what, scale=1, name=None, timeout=30):
+        expected = self.expected(keys, scale, name)
         deadline = time.monotonic() + timeout
         while True:
             ww, wh, body = self.grab()
@@ -230,88 +223,83 @@ class WineTest(unittest.TestCase):
 
     def test_frames_equal_the_formulas_after_each_key_sequence(self):
         prog = self.start()
-        # What is typed, the same keys as the renderer names them, and the
-        # settings they lead to.
+        # What is typed, the same keys as tests/golden.py names them, and
+        # the golden frame for the keys so far, where there is one.
         steps = [
-            ([], [], {}),
-            (["Home"] * 10, ["Home"] * 10, {"amplitude_y": 200}),  # dots over the labels
-            (["End"] * 20, ["End"] * 20, {"amplitude_y": 0}),
-            (["End"], ["End"], {"amplitude_y": -10}),
-            (["Right"] * 2, ["Right"] * 2, {"amplitude_y": -10, "multiplier_y": -1}),
-            (["Down"], ["Down"], {"amplitude_y": -10, "multiplier_y": -1, "phase_y": 11}),
-            (["Up"] * 12, ["Up"] * 12, {"amplitude_y": -10, "multiplier_y": -1, "phase_y": 11}),
+            ([], [], "no-keys"),
+            (["Home"] * 10, ["Home"] * 10, "Home-x10"),  # dots over the labels
+            (["End"] * 20, ["End"] * 20, None),  # amplitude 0: a line
+            (["End"], ["End"], None),  # amplitude -10
+            (["Right"] * 2, ["Right"] * 2, None),  # multiplier -1
+            (["Down"], ["Down"], None),  # phase 11
+            (["Up"] * 12, ["Up"] * 12, None),  # round to 11 again
             # Letters that are scan codes elsewhere, a function key and
             # Ctrl+C change nothing; the keypad's 7 with NumLock off is Home.
-            (["G", "P", "F1", "ctrl+c", "KP_Home"], ["G", "P", "F1", "Home"],
-             {"amplitude_y": 0, "multiplier_y": -1, "phase_y": 11}),
+            (["G", "P", "F1", "ctrl+c", "KP_Home"], ["G", "P", "F1", "Home"], None),
         ]
-        rendered = []
-        for typed, named, settings in steps:
+        named = []
+        for typed, keys, name in steps:
             if typed:
                 self.keys(*typed)
-            rendered += named
-            self.assert_window_shows(rendered, settings, "after " + (" ".join(rendered) or "no key"))
+            named += keys
+            self.assert_window_shows(named, "after " + (" ".join(named) or "no key"), name=name)
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
     def test_esc_writes_the_two_lines_byte_for_byte_and_exits_zero(self):
         prog = self.start()
-        self.assert_window_shows([], {}, "first frame")
+        self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
     def test_closing_the_window_is_the_same_as_esc(self):
         prog = self.start()
-        self.assert_window_shows([], {}, "first frame")
+        self.assert_window_shows([], "first frame", name="no-keys")
         subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "close", self.window], env=self.env, check=True,
                        timeout=10)
         self.assert_exits(prog, 0, FAREWELL_BYTES, "closing the window")
 
     def test_ctrl_pause_writes_caret_c_and_exits_255(self):
         prog = self.start()
-        self.assert_window_shows([], {}, "first frame")
+        self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("ctrl+Pause")
         self.assert_exits(prog, 255, b"^C\r\n", "Ctrl+Pause")
 
     def test_ctrl_c_in_the_console_is_ctrl_break(self):
         # wine turns SIGINT into the console's Ctrl+C event.
         prog = self.start()
-        self.assert_window_shows([], {}, "first frame")
+        self.assert_window_shows([], "first frame", name="no-keys")
         os.kill(prog.proc.pid, signal.SIGINT)
         self.assert_exits(prog, 255, b"^C\r\n", "Ctrl+C")
 
     def test_a_burst_of_1500_keys_is_handled_whole(self):
         prog = self.start()
-        self.assert_window_shows([], {}, "first frame")
+        self.assert_window_shows([], "first frame", name="no-keys")
         rng = random.Random(866)
         names = ["Home", "End", "Left", "Right", "Up", "Down", "G", "x", "F1"]
         burst = [rng.choice(names) for _ in range(1500)]
         self.keys(*burst)
-        amplitude = (100 + 10 * (burst.count("Home") - burst.count("End")) + 32768) % 65536 - 32768
-        multiplier = 1 + burst.count("Left") - burst.count("Right")
-        phase = (burst.count("Up") - burst.count("Down")) % 12
-        self.assert_window_shows(burst, {"amplitude_y": amplitude, "multiplier_y": multiplier, "phase_y": phase},
-                                 "after the burst", timeout=120)
+        self.assert_window_shows(burst, "after the burst", timeout=120)
         self.assertTrue(prog.running())
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc after the burst")
 
     def test_amplitudes_wrap_at_16_bits(self):
         prog = self.start()
-        # 100 + 3267 * 10 = 32770, which wraps to -32766.
-        keys = ["Home"] * 3267
+        # 100 + 32770 wraps to -32666.
+        keys = ["Home"] * 3277
         self.keys(*keys)
-        self.assert_window_shows(keys, {"amplitude_y": -32766}, "AmplitudeY past 32767", timeout=120)
+        self.assert_window_shows(keys, "AmplitudeY past 32767", name="Home-x3277", timeout=120)
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
     def test_alt_enter_enters_and_leaves_full_screen(self):
         prog = self.start()
-        self.assert_window_shows([], {}, "first frame")
+        self.assert_window_shows([], "first frame", name="no-keys")
         before = self.geometry()
         self.keys("Home")
         self.keys("alt+Return")
-        _, expected = self.expected(["Home"], 1)
+        expected = self.expected(["Home"], 1)
         deadline = time.monotonic() + 20
         while self.geometry() != (0, 0, 1024, 768):
             self.assertLess(time.monotonic(), deadline, f"full screen covers the screen: {self.geometry()}")
@@ -332,7 +320,7 @@ class WineTest(unittest.TestCase):
         while self.geometry() != before:
             self.assertLess(time.monotonic(), deadline + 20, f"back in the window: {self.geometry()} != {before}")
             time.sleep(0.1)
-        self.assert_window_shows(["Home"], {"amplitude_y": 110}, "back in the window")
+        self.assert_window_shows(["Home"], "back in the window")
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
@@ -343,7 +331,7 @@ class WineTest(unittest.TestCase):
         self.addCleanup(term.close)
         self.window = self.find_window(None)
         self.xdo("windowfocus", "--sync", self.window, timeout=10)
-        self.assert_window_shows([], {}, "first frame")
+        self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("Escape")
         deadline = time.monotonic() + 30
         while b"errorlevel=" not in term.output and time.monotonic() < deadline and term.read():
@@ -363,7 +351,7 @@ class WineTest(unittest.TestCase):
         self.addCleanup(term.close)
         self.window = self.find_window(None)
         self.xdo("windowfocus", "--sync", self.window, timeout=10)
-        self.assert_window_shows([], {}, "first frame")
+        self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("Escape")
         # The graphics window goes; a box of the same title comes.
         deadline = time.monotonic() + 30
@@ -445,9 +433,9 @@ class FullHdTest(WineTest):
 
     def test_on_a_full_hd_screen_the_window_opens_at_scale_2(self):
         prog = self.start()
-        self.assert_window_shows([], {}, "first frame", scale=2)
-        self.keys("Left", "Up")
-        self.assert_window_shows(["Left", "Up"], {"multiplier_y": 2, "phase_y": 1}, "after Left Up", scale=2)
+        self.assert_window_shows([], "first frame", scale=2, name="no-keys")
+        self.keys("Left", "Up", "Up", "Up")
+        self.assert_window_shows(["Left", "Up", "Up", "Up"], "the figure eight", scale=2, name="Left_Up_Up_Up")
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
