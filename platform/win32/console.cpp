@@ -73,6 +73,10 @@ Console::Console() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetStdHandle(ST
     detached_ = true;
     out_ = nullptr;
     err_ = nullptr;
+  } else if (GetConsoleWindow() == nullptr && (out_ == nullptr || out_ == INVALID_HANDLE_VALUE)) {
+    // Started with no console and no output at all (a launcher's
+    // DETACHED_PROCESS): the box is the only place left to tell the user.
+    detached_ = true;
   }
 }
 
