@@ -555,10 +555,7 @@ class WindowTest(unittest.TestCase):
                 prog = self.start()
                 for pressed in ([], keys):
                     self.keys(*pressed) if pressed else None
-                    path = os.path.join(self.tmp, "expected.png")
-                    subprocess.run([os.path.join(BUILD, "xyscope-render"), *pressed, "--out", path], check=True,
-                                   stdout=subprocess.DEVNULL, timeout=120)
-                    expected = b"".join(colours[p] for p in read_png_indices(path)[2])
+                    expected = b"".join(colours[p] for p in self.rendered(*pressed))
                     deadline = time.monotonic() + 10
                     while True:
                         out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "screen", self.window],
