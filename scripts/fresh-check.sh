@@ -46,7 +46,7 @@ mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sourc
        /^URIs:/ { print $2; exit }' | grep -v security | head -1 || true)
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
 security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  grep -oE 'https?://[^ ]*security[^ ]*' | head -1 || true)
+  grep -v '^ *#' | grep -oE 'https?://[^ ]*security[^ ]*' | head -1 || true)
 [ -n "$security" ] || security=http://deb.debian.org/debian-security
 
 ref="${XYSCOPE_FRESH_REF:-main}"
