@@ -1,7 +1,7 @@
 # The direction of the house: app/ -> src/ (the program) -> platform core,
 # and front ends -> platform core. Nothing in platform/ includes or links the
-# program, the core needs only the standard library, and src/ includes only
-# platform/ headers and the standard library.
+# program or holds a main, the core needs only the standard library, and
+# src/ includes only platform/ headers and the standard library.
 #
 # xyscope_check_layout() checks includes and links at configure time; run as
 # `cmake -DXYSCOPE_ROOT=<tree> -P cmake/Layout.cmake` it checks the includes
@@ -37,6 +37,13 @@ function(xyscope_check_includes root)
       string(STRIP "${line}" line)
       list(APPEND wrong "${rel}: ${line} (platform/ never includes the program or its tools)")
     endforeach()
+    # Every entry point lives in app/.
+    file(STRINGS "${file}" mains REGEX "^[a-zA-Z_ ]*[ \t]+(main|wmain|WinMain|wWinMain)[ \t]*\\(")
+    foreach(line IN LISTS mains)
+      file(RELATIVE_PATH rel "${root}" "${file}")
+      string(STRIP "${line}" line)
+      list(APPEND wrong "${rel}: ${line} (entry points live in app/, not in platform/)")
+    endforeach()
   endforeach()
   # The core is the top folder of platform/: standard headers (no extension)
   # and its own.
@@ -46,7 +53,7 @@ function(xyscope_check_includes root)
     "the program sees only the platform core and the standard library" wrong)
   if(wrong)
     list(JOIN wrong "\n" text)
-    message(FATAL_ERROR "xyscope layout: an include runs the wrong way:\n${text}")
+    message(FATAL_ERROR "xyscope layout: an include or an entry point is in the wrong room:\n${text}")
   endif()
 endfunction()
 
