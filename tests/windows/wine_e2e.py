@@ -29,6 +29,7 @@ import tempfile
 import time
 import unittest
 
+sys.dont_write_bytecode = True  # a test writes nothing into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
