@@ -5,7 +5,15 @@
 //   webkit    WebKitGTK's MiniBrowser under its own Xvfb, through
 //             WebKitWebDriver and the small W3C WebDriver client below
 // What differs between the engines lives in this file only; the tests ask
-// `session.can` before a step that an engine's automation cannot take.
+// `session.can` before a step that an engine's automation cannot take:
+//   deviceScale    any device pixel ratio per page (scaleAtLaunch: a whole
+//                  one, for a browser of its own: launch(engine, { scale }))
+//   touch          a touch screen and touch input
+//   fullscreen     the page's Fullscreen API
+//   keyboardLock   Keyboard Lock, which lends the page Esc in full screen
+//   downloads      files a page saves land in session.downloads
+//   consoleErrors  page.errors() lists console errors and uncaught ones
+//   trace          a DevTools trace (benchmarks)
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
