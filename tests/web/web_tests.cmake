@@ -18,7 +18,7 @@ set(WEB_TESTS
   "the idle page schedules no animation frames and no timers over 5 seconds"
   "arrow keys, Page Down, End and Space do not scroll the page"
   "the canvas has the keys on load, and only while it has the focus"
-  "the frame is scaled by the largest whole factor that fits, with crisp square pixels"
+  "the frame is scaled by a whole factor where that nearly fills the room, else to fit, with crisp pixels"
   "a page whose canvas has no 2D context meets the guard and ends with code 1"
   "without WebAssembly the page says so in Russian and English"
   "without JavaScript the page says so in Russian and English"
