@@ -259,7 +259,7 @@
   document.addEventListener("fullscreenchange", () => {
     const on = document.fullscreenElement === room;
     fullscreenButton.setAttribute("aria-pressed", String(on));
-    fullscreenButton.firstChild.textContent = on ? "Обычный вид" : "Во весь экран";
+    fullscreenButton.firstChild.textContent = on ? "Обычный вид " : "Во весь экран ";
     if (!on && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     layout();
   });
@@ -270,6 +270,14 @@
     event.preventDefault();
     event.stopImmediatePropagation();
     toggleFullscreen();
+  }, true);
+  // Tab with the focus nowhere (after a click beside the picture) gives the
+  // canvas the keys again, as the hint says, wherever the focus last was.
+  document.addEventListener("keydown", (event) => {
+    if (event.key !== "Tab" || event.shiftKey || body.dataset.state !== "running") return;
+    if (document.activeElement && document.activeElement !== body) return;
+    event.preventDefault();
+    canvas.focus();
   }, true);
   for (const button of ["save", "link"]) $(button).addEventListener("pointerdown", (event) => event.preventDefault());
 

@@ -37,6 +37,21 @@ set(CLASSROOM_TESTS
   "an error that stops the running program is said in words, with a way to reload"
   "a runtime that ends before the farewell is said in words"
   "the farewell is no failure: after Esc the page shows the end, not a stop"
+  "nothing scrolls and the hint stays in view at every window size"
+  "on each classroom screen the picture covers 90% of the limiting side, and the buttons change it"
+  "buttons tapped with touch and clicked with the mouse give the keys' frames, and leave the canvas the keys"
+  "a held button repeats its key, and the frame after release is for the presses it reports"
+  "a held touch on a button repeats and stops when the finger lifts"
+  "the Exit button ends the program with its farewell"
+  "the button and Alt+Enter enter and leave full screen, and there Esc ends the program"
+  "the live region holds the two label lines after keys"
+  "axe-core finds nothing on the page, running, unfocused and ended"
+  "the saved picture is the frame, pixel for pixel, named by its settings"
+  "an address with #y=amplitude,multiplier,phase shows that figure, reached by the fewest keys"
+  "an address whose figure cannot be read or reached shows the default frame and says so"
+  "the link button puts the figure in the address, and the address opens to the same frame"
+  "served over http, the page asks for nothing more and logs no error"
+  "under a content policy that forbids what it needs, the page says it cannot start"
 )
 foreach(name IN LISTS CLASSROOM_TESTS)
   string(REPLACE " " "_" id "${name}")
