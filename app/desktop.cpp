@@ -1,5 +1,5 @@
 // xyscope: the oscilloscope in a desktop window.
-#include "platform/desktop.h"
+#include "platform/desktop/desktop_backend.h"
 #include "src/oscilloscope.h"
 
 int main() {

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     return Fail(2, "cannot write " + Quoted(options->out) + ": standard output is closed");
   }
   // The labels are printed after the picture is ready to land and before
-  // it does, so that exit code 2 always leaves the path as it was. (A
+  // it does, so that labels that cannot be printed leave the path as it
+  // was, as every other exit code 2 before the last step does. (A
   // picture on standard output or a FIFO has gone by then; the labels
   // follow it, on standard error or standard output.)
   PendingPng png;

@@ -11,7 +11,7 @@ the difference is divided by the frames presented between them.
 
 The budget is the whole process's count per presented key (the program,
 SDL, the X client libraries, every thread): xyscope's against the floor's.
-Beside it, for xyscope: DrawFrame, and SdlBackend::Present split into the
+Beside it, for xyscope: DrawFrame, and SdlWindow::Present split into the
 update (its calls into functions whose name holds "Update") and everything
 else it does (the conversion, with finding what changed); for the floor:
 its SDL_FillRect and its SDL_UpdateWindowSurface.
@@ -108,12 +108,12 @@ class Profile:
 def figures(name, profile):
     """The counts of one run, summed over the whole run."""
     if name == "xyscope":
-        present = profile.functions(r"SdlBackend::Present\(")
+        present = profile.functions(r"SdlWindow::Present\(")
         if len(present) != 1:
-            raise SystemExit(f"callgrind: expected one SdlBackend::Present, found {present}")
+            raise SystemExit(f"callgrind: expected one SdlWindow::Present, found {present}")
         draw = profile.functions(r"xyscope::DrawFrame\(")
-        converts = profile.functions(r"SdlBackend::\w*Convert\w*\(")
-        n_update, update = profile.from_to(r"SdlBackend::Present\(", r"Update")
+        converts = profile.functions(r"SdlWindow::\w*Convert\w*\(")
+        n_update, update = profile.from_to(r"SdlWindow::Present\(", r"Update")
         return {
             "total": profile.total,
             "presents": profile.times_called(present[0]),

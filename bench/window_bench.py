@@ -197,17 +197,15 @@ def table(results):
             (r <= 1.0 and r_frame <= 1.0) if budget else None)
     for k in SCALES:
         a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
-        budget = k == 2
         for q, label in (("median", "median"), ("p99", "p99")):
             key = f"latency_{q}_ms"
             row(f"Key to frame latency, {label} of 200, scale {k}", f"{a[key]:.2f} ms", f"{b[key]:.2f} ms",
-                f"{a[key] / b[key]:.2f}x", "<= floor" if budget else "reported",
-                (a[key] <= b[key]) if budget else None)
+                f"{a[key] / b[key]:.2f}x", "<= floor", a[key] <= b[key])
     for k in SCALES:
         a, b = results[k]["xyscope"], results[k]["min_sdl_window"]
         r = a["rss_kb"] / b["rss_kb"]
         row(f"Resident memory after first frame, scale {k}", f"{a['rss_kb'] / 1024:.1f} MB",
-            f"{b['rss_kb'] / 1024:.1f} MB", f"{r:.2f}x", "<= 1.2x", r <= 1.2)
+            f"{b['rss_kb'] / 1024:.1f} MB", f"{r:.2f}x", "<= 1.1x", r <= 1.1)
     gl = any(results[k]["xyscope"]["gl"] for k in SCALES)
     floor_gl = any(results[k]["min_sdl_window"]["gl"] for k in SCALES)
     row("GL stack loaded (any scale)", "yes" if gl else "no", "yes" if floor_gl else "no", "", "no", not gl)

@@ -1,9 +1,10 @@
 # What `cmake --install` puts beside the programs (desktop entry, icons,
-# metainfo, manuals, licence and changelog), and the Debian package that
-# `cpack -G DEB` makes of it. Included from the top-level CMakeLists.txt.
+# metainfo, manuals, licence, changelog, the READMEs with the gallery of
+# figures, and the browser page when one is given), and the Debian package
+# that `cpack -G DEB` makes of it. Included from the top-level CMakeLists.txt.
 
 set(XYSCOPE_APP_ID io.github.xyscope.Xyscope)
-set(XYSCOPE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/xyscope)
+set(XYSCOPE_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 
 # The files that name the project's addresses (cmake/ProjectAddress.cmake)
 # are written from their templates into configured/.
@@ -46,6 +47,19 @@ install(FILES ${gz}/xyscope.1.gz ${gz}/xyscope-render.1.gz DESTINATION ${CMAKE_I
 install(FILES ${gz}/ru/xyscope.1.gz ${gz}/ru/xyscope-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
 install(FILES ${gz}/changelog.gz DESTINATION ${XYSCOPE_DOC_DIR})
 install(FILES ${configured}/packaging/debian/copyright DESTINATION ${XYSCOPE_DOC_DIR})
+# The READMEs and the gallery keep their places relative to each other, so
+# that their links and pictures work where they are installed.
+install(FILES README.md README.ru.md DESTINATION ${XYSCOPE_DOC_DIR})
+install(FILES docs/gallery.md docs/gallery.ru.md docs/screenshot.png docs/web-screenshot.png docs/figure-3f.png
+  DESTINATION ${XYSCOPE_DOC_DIR}/docs)
+install(DIRECTORY docs/gallery/ DESTINATION ${XYSCOPE_DOC_DIR}/docs/gallery FILES_MATCHING PATTERN "m*-p*.png")
+
+# The browser page is built by a separate emscripten build (scripts/web.sh);
+# scripts/package.sh builds it with the same addresses and names it here.
+set(XYSCOPE_INSTALL_PAGE "" CACHE FILEPATH "The browser page (xyscope.html) to install into share/xyscope")
+if(XYSCOPE_INSTALL_PAGE)
+  install(FILES ${XYSCOPE_INSTALL_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/xyscope RENAME xyscope.html)
+endif()
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
@@ -63,7 +77,9 @@ under it in Russian. Six keys change the amplitude, frequency and phase of
 the Y signal, and every key press redraws the figure at once.
 .
 The package also holds xyscope-render, which draws the same frames into PNG
-files without a screen, for handouts.")
+files without a screen, for handouts; the same program as one web page,
+/usr/share/xyscope/xyscope.html, that runs offline in a browser; and a
+gallery of sixteen figures with the keys that reach them.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

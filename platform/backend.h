@@ -1,7 +1,21 @@
-// The seam between the platform operations the program calls (graphics,
-// keyboard, console, process end) and the thing that shows them: a real SDL
-// window, or the headless recorder used by tests and tools. The operations
-// themselves live in graphics.cpp and keyboard.cpp and are the same for both.
+// The seam between the platform core and a front end. The core does the
+// drawing, the two-read key protocol and the console routing (graphics.cpp,
+// keyboard.cpp, console.cpp) once for every front end; a front end (the
+// desktop, the headless recorder, the browser page, Windows) only shows the
+// screen, delivers keys, writes lines and ends the process.
+//
+// A new front end derives from Backend and provides, one line each:
+//   OpenScreen        open a window or canvas for the 640x480 screen, or say why not
+//   CloseScreen       close it again
+//   NextKey           the oldest queued key; when none, show the screen and sleep
+//   DiscardKeys       empty the type-ahead queue
+//   WriteConsoleLine  one CP866 line on the user's console
+//   WriteDiagnostic   one UTF-8 line for the user on standard error
+//   FinalStatus       (optional) the exit status for a program's exit code
+//   Exit              end the process; never returns
+// and its entry point in app/ calls SetBackend before anything else. A
+// front end keeps its key table on platform/pc_keys.h, and may use the
+// type-ahead queue in platform/key_queue.h.
 #pragma once
 
 #include <cstdint>
@@ -61,11 +75,15 @@ class Backend {
   [[noreturn]] virtual void Exit(int code) = 0;
 };
 
-// Installs the backend every platform operation goes through. Called once,
-// before InitGraph; the backend must outlive every later platform call.
+// Installs the backend every platform operation goes through, before
+// InitGraph; the backend must outlive every later platform call. Another
+// backend cannot take over while the screen that one opened is open: that
+// is a fault of the caller, told on standard error before the process
+// aborts.
 void SetBackend(Backend& backend);
 
-// The installed backend.
+// The installed backend. A platform call made before SetBackend is a fault
+// of the entry point, told on standard error before the process aborts.
 Backend& CurrentBackend();
 
 }  // namespace xyscope

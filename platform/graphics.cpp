@@ -18,15 +18,13 @@ struct ScreenAccess {
     s.open_ = open;
     s.direct_ = open && !watched;
   }
-  static void grow(Screen& s, const Box& b) {
-    s.box_ = Union(s.box_.empty() ? Box{} : s.box_, b);
-  }
+  static void grow(Screen& s, const Box& b) { s.box_ = Union(s.box_, b); }
   // One pixel on the screen; x and y are inside it.
   static void plot(Screen& s, int x, int y, std::uint8_t index) {
     const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
     s.pixels_[at] = index;
     if (index != kBlack && s.dot_count_ < Screen::kMaxDots) {
-      s.dots_[static_cast<std::size_t>(s.dot_count_++)] = at;
+      s.dots_[static_cast<std::size_t>(s.dot_count_++)] = PackDot(x, y, index);
       return;
     }
     if (index != kBlack) {
@@ -46,15 +44,15 @@ struct ScreenAccess {
     s.dot_count_ = 0;
     s.cell_count_ = 0;
     s.overflow_ = false;
-    s.box_ = Box{kScreenWidth, kScreenHeight, 0, 0};
+    s.box_ = Box{};
   }
 };
 
 Box Screen::ink() const {
-  Box b = box_;
+  Box b = box_.empty() ? Box{kScreenWidth, kScreenHeight, 0, 0} : box_;
   for (int i = 0; i < dot_count_; ++i) {
-    const int x = static_cast<int>(dots_[static_cast<std::size_t>(i)] % kScreenWidth);
-    const int y = static_cast<int>(dots_[static_cast<std::size_t>(i)] / kScreenWidth);
+    const int x = DotX(dots_[static_cast<std::size_t>(i)]);
+    const int y = DotY(dots_[static_cast<std::size_t>(i)]);
     b.left = std::min(b.left, x);
     b.top = std::min(b.top, y);
     b.right = std::max(b.right, x + 1);
@@ -101,7 +99,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
     driver = kGraphNotDetected;
     return;
   }
-  // A second InitGraph keeps the window and only resets the drawing state.
+  // A second InitGraph keeps the window and only resets the drawing colour.
   if (!g_screen.is_open()) {
     g_open_failure = CurrentBackend().OpenScreen();
     if (!g_open_failure.empty()) {
@@ -122,7 +120,7 @@ void ClearDevice() {
   // Only what was drawn since the last clear can be other than black.
   if (g_screen.complete()) {
     const std::uint32_t* dots = g_screen.dots();
-    for (int i = 0; i < g_screen.dot_count(); ++i) px[dots[i]] = kBlack;
+    for (int i = 0; i < g_screen.dot_count(); ++i) px[DotIndex(dots[i])] = kBlack;
     const Box* cells = g_screen.cells();
     for (int i = 0; i < g_screen.cell_count(); ++i) {
       const Box& c = cells[i];

@@ -48,6 +48,21 @@ constexpr Box Union(const Box& a, const Box& b) {
              a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
+// A dot as the screen's record keeps it: x in bits 0-9, y in bits 10-18,
+// its colour in bits 20-23. Two records with the same dots in the same order
+// are the same numbers.
+constexpr std::uint32_t PackDot(int x, int y, int colour) {
+  return static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 10 |
+         static_cast<std::uint32_t>(colour) << 20;
+}
+constexpr int DotX(std::uint32_t dot) { return static_cast<int>(dot & 0x3FF); }
+constexpr int DotY(std::uint32_t dot) { return static_cast<int>((dot >> 10) & 0x1FF); }
+// Where the dot is in Screen::pixels().
+constexpr std::size_t DotIndex(std::uint32_t dot) {
+  return static_cast<std::size_t>(DotY(dot) * kScreenWidth + DotX(dot));
+}
+static_assert(kScreenWidth <= 1024 && kScreenHeight <= 512, "a dot's place fits its bits");
+
 // The screen contents and state the backends read.
 class Screen {
  public:
@@ -72,8 +87,7 @@ class Screen {
   static constexpr int kMaxDots = 2048;
   static constexpr int kMaxCells = 16;
   bool complete() const { return !overflow_ && cell_count_ <= kMaxCells; }
-  // Indices into pixels() (y * kScreenWidth + x), in drawing order, repeats
-  // kept.
+  // Packed as PackDot does, in drawing order, repeats kept.
   const std::uint32_t* dots() const { return dots_.data(); }
   int dot_count() const { return dot_count_; }
   // The runs of character cells, one per OutTextXY call that wrote any.
@@ -94,9 +108,10 @@ class Screen {
   int cell_count_ = 0;
   std::uint64_t generation_ = 0;
   // The box of what is drawn other than through dots_ (text cells, dots past
-  // kMaxDots); kept inside out while empty, so that growing it is four
-  // min/max steps. The dots' part is worked out when asked for.
-  Box box_{kScreenWidth, kScreenHeight, 0, 0};
+  // kMaxDots). The dots' part is worked out when asked for. Every member
+  // starts as zero, so that the screen takes no room in the program file
+  // and no memory where nothing is drawn.
+  Box box_{};
   std::array<std::uint32_t, kMaxDots> dots_{};
   std::array<Box, kMaxCells> cells_{};
 };
@@ -134,8 +149,8 @@ void RemoveDrawObserver(const DrawObserver* observer);
 
 // Opens the screen. With driver = kDetect it detects VGA and sets driver to
 // kVga and mode to kVgaHi; if the backend cannot open a screen, driver
-// becomes kGraphNotDetected and the screen stays closed. Drawing state
-// returns to its defaults: colour 15, 8x8 font, black background.
+// becomes kGraphNotDetected and the screen stays closed. The drawing colour
+// returns to 15; the 8x8 font and the black background are the only ones.
 void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view driver_path);
 
 // Fills the whole screen with the background colour.
@@ -156,10 +171,9 @@ inline void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   const int n = s.dot_count_;
   if (s.direct_ && static_cast<unsigned>(x) < unsigned{kScreenWidth} &&
       static_cast<unsigned>(y) < unsigned{kScreenHeight} && (colour & 0x0F) != 0 && n < Screen::kMaxDots) {
-    const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
-    s.dots_[static_cast<std::size_t>(n)] = at;
+    s.dots_[static_cast<std::size_t>(n)] = PackDot(x, y, colour & 0x0F);
     s.dot_count_ = n + 1;
-    s.pixels_[at] = static_cast<std::uint8_t>(colour & 0x0F);
+    s.pixels_[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(colour & 0x0F);
     return;
   }
   graphics_internal::PutPixelChecked(x, y, colour);

@@ -3,16 +3,17 @@
 # DrawFrame and key throughput headless, instructions per presented frame
 # under callgrind, then the window figures under Xvfb, each at window scales
 # 1, 2 and 3 beside the least SDL2 window at the same size; then the page in
-# headless Chromium beside a minimal canvas page.
+# Chromium, Firefox and WebKit, each beside a minimal canvas page; then
+# xyscope.exe under wine beside the least Win32 window.
 # Prints each figure beside its floor and budget; exits 1 if one is missed.
-#   bash scripts/bench.sh [headless] [callgrind] [window] [web]   (default: all four)
+#   bash scripts/bench.sh [headless] [callgrind] [window] [web] [windows]   (default: all five)
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 parts=("$@")
-[ ${#parts[@]} -eq 0 ] && parts=(headless callgrind window web)
+[ ${#parts[@]} -eq 0 ] && parts=(headless callgrind window web windows)
 for part in "${parts[@]}"; do
   case "$part" in
-    headless | callgrind | window | web) ;;
-    *) xyscope_fail "unknown benchmark '$part' (choose from headless, callgrind, window, web)" ;;
+    headless | callgrind | window | web | windows) ;;
+    *) xyscope_fail "unknown benchmark '$part' (choose from headless, callgrind, window, web, windows)" ;;
   esac
 done
 mapfile -t packages < <(xyscope_packages build test bench)
@@ -35,6 +36,13 @@ for part in "${parts[@]}"; do
       bash "$XYSCOPE_ROOT/scripts/web.sh" -DXYSCOPE_BENCHMARKS=ON >/dev/null
       node "$XYSCOPE_ROOT/bench/web/page_bench.mjs" "$XYSCOPE_ROOT/build-web/xyscope.html" \
         "$XYSCOPE_ROOT/build-web/bench/web/min_canvas.html" "$XYSCOPE_ROOT/build-web/page.json" || status=1
+      ;;
+    windows)
+      mapfile -t packages < <(xyscope_packages wine)
+      xyscope_install "${packages[@]}"
+      bash "$XYSCOPE_ROOT/scripts/windows.sh" -DXYSCOPE_BENCHMARKS=ON >/dev/null
+      python3 "$XYSCOPE_ROOT/bench/windows/wine_bench.py" "$XYSCOPE_ROOT/build-win" "$XYSCOPE_ROOT/build-win/wine.json" \
+        || status=1
       ;;
   esac
   echo

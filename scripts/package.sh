@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package of xyscope into build-package/ and prints its
-# path. With --check it then runs lintian on it (any error fails), and, in
+# Builds the Debian package of xyscope into build-package/, with the browser
+# page that scripts/web.sh builds inside it, and prints its path. With --check it then runs lintian on it (any error fails), and, in
 # CI only (CI=true, as root), installs it with apt-get, runs the installed
 # xyscope-render once, checks its PNG, and removes the package again.
 # Options -D... go to CMake, for the project's addresses:
@@ -19,12 +19,23 @@ mapfile -t packages < <(xyscope_packages build package)
 xyscope_install "${packages[@]}"
 dir="$XYSCOPE_ROOT/build-package"
 rm -f "$dir"/xyscope_*.deb
+page="$XYSCOPE_ROOT/build-web/xyscope.html"
 xyscope_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=OFF \
-  "${defines[@]}"
+  -DXYSCOPE_INSTALL_PAGE="$page" "${defines[@]}" $([ "${CI:-}" = true ] && echo -DXYSCOPE_WERROR=ON)
+# The page names the same web site as the package: the addresses as the
+# package's build has them, given or kept from an earlier run.
+mapfile -t addresses < <(sed -n 's/^\(XYSCOPE_\(HOMEPAGE\|BUGTRACKER\|MAINTAINER\)\):[A-Z]*=\(.*\)$/-D\1=\3/p' \
+  "$dir/CMakeCache.txt")
+[ ${#addresses[@]} -eq 3 ] || xyscope_fail "no addresses in $dir/CMakeCache.txt"
+bash "$XYSCOPE_ROOT/scripts/web.sh" "${addresses[@]}" >/dev/null || xyscope_fail "the browser page could not be built"
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; xyscope_fail "cpack failed"; }
 deb=$(ls "$dir"/xyscope_*.deb)
 echo "$deb"
 [ "$check" -eq 1 ] || exit 0
+
+# The page is in the package, as built.
+shipped=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/xyscope/xyscope.html | sha256sum)
+[ "$shipped" = "$(sha256sum <"$page")" ] || xyscope_fail "$(basename "$deb") lacks /usr/share/xyscope/xyscope.html as built"
 
 echo "xyscope: lintian $(basename "$deb")"
 # Errors fail; warnings and notes are shown.
@@ -46,7 +57,8 @@ cp "$deb" "$work/"
 for f in /usr/bin/xyscope /usr/bin/xyscope-render /usr/share/man/man1/xyscope.1.gz /usr/share/man/ru/man1/xyscope.1.gz \
     /usr/share/doc/xyscope/copyright /usr/share/doc/xyscope/changelog.gz \
     /usr/share/applications/io.github.xyscope.Xyscope.desktop /usr/share/metainfo/io.github.xyscope.Xyscope.metainfo.xml \
-    /usr/share/icons/hicolor/16x16/apps/io.github.xyscope.Xyscope.png; do
+    /usr/share/icons/hicolor/16x16/apps/io.github.xyscope.Xyscope.png /usr/share/xyscope/xyscope.html \
+    /usr/share/doc/xyscope/docs/gallery.md /usr/share/doc/xyscope/docs/gallery/m2-p3.png; do
   [ -e "$f" ] || xyscope_fail "the package did not install $f"
 done
 labels=$(cd "$work" && /usr/bin/xyscope-render Left Up Up Up --out fig.png) || xyscope_fail "installed xyscope-render failed"

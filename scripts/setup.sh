@@ -61,8 +61,8 @@ xyscope_build() {
   }
 }
 
-# Chromium, node and the npm packages (tests/web) that the page's tests and
-# benchmarks drive it with. Any node and npm will do; Debian's where none is.
+# The browser engines, node and the npm packages (tests/web) that the
+# page's tests and benchmarks drive them with. Any node and npm will do; Debian's where none is.
 xyscope_web_tools() {
   mapfile -t packages < <(xyscope_packages web)
   xyscope_install "${packages[@]}"

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 #include "platform/cp866.h"
@@ -83,8 +82,8 @@ class WaveMemo {
 
  private:
   std::int16_t multiplier_ = 0;
-  double phase_ = std::numeric_limits<double>::quiet_NaN();  // matches no phase
-  std::size_t known_ = 0;
+  double phase_ = 0.0;
+  std::size_t known_ = 0;  // none at first, whatever the settings
   std::array<double, 640> values_{};  // room for the 629 dots
 };
 

@@ -43,6 +43,20 @@ TEST(TtyConsole, WritesEachLineInTheCodeSetOfTheLocale) {
   for (const auto& [codeset, expected] : cases) EXPECT_EQ(WriteThroughPipe(codeset, line), expected) << codeset;
 }
 
+TEST(TtyConsole, ALineLongerThanTheConversionBufferComesOutWhole) {
+  // 700 letters through iconv (KOI8-R), and 700 two-byte letters of UTF-8:
+  // several rounds of the converter's buffer each.
+  std::string line;
+  for (int i = 0; i < 700; ++i) line += cp866::FromUtf8(i % 2 ? "Ж" : "z");
+  std::string koi8, utf8;
+  for (int i = 0; i < 700; ++i) {
+    koi8 += i % 2 ? "\xF6" : "z";
+    utf8 += i % 2 ? "Ж" : "z";
+  }
+  EXPECT_EQ(WriteThroughPipe("KOI8-R", line), koi8 + "\n");
+  EXPECT_EQ(WriteThroughPipe("UTF-8", line), utf8 + "\n");
+}
+
 TEST(TtyConsole, AFailedWriteIsReported) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

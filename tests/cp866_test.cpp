@@ -59,7 +59,7 @@ TEST(Cp866, OverlongFormsSurrogatesAndValuesPastTheLastCodePointAreMalformed) {
   }
 }
 
-TEST(Cp866, TheFirstAndLastOfEachLengthAreDecoded) {
+TEST(Cp866, TheFirstAndLastOfEachLengthAreDecodedAndEncoded) {
   const std::pair<const char*, char32_t> cases[] = {
       {"\xC2\x80", 0x80},           {"\xDF\xBF", 0x7FF},        {"\xE0\xA0\x80", 0x800},
       {"\xED\x9F\xBF", 0xD7FF},     {"\xEE\x80\x80", 0xE000},   {"\xEF\xBF\xBF", 0xFFFF},
@@ -70,6 +70,14 @@ TEST(Cp866, TheFirstAndLastOfEachLengthAreDecoded) {
     std::size_t pos = 0;
     EXPECT_EQ(DecodeUtf8(text, pos), cp) << text;
     EXPECT_EQ(pos, text.size());
+    std::string encoded;
+    AppendUtf8(encoded, cp);
+    EXPECT_EQ(encoded, text) << std::hex << static_cast<std::uint32_t>(cp);
+  }
+  for (const auto& [cp, bytes] : {std::pair<char32_t, std::string_view>{0x7F, "\x7F"}, {0x00, std::string_view("\0", 1)}}) {
+    std::string encoded;
+    AppendUtf8(encoded, cp);
+    EXPECT_EQ(encoded, bytes) << "one byte up to 0x7F";
   }
 }
 

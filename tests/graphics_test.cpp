@@ -1,6 +1,7 @@
 // The graphics layer: the guard, clipping, and text drawing.
 #include <functional>
 
+#include "tests/facts.h"
 #include "tests/test_support.h"
 
 namespace xyscope::testing {
@@ -32,6 +33,34 @@ TEST_F(Graphics, CloseGraphClosesTheScreenForLaterCalls) {
   OpenScreen();
   CloseGraph();
   EXPECT_THROW(PutPixel(1, 1, 10), HeadlessExit);
+}
+
+TEST_F(Graphics, ASecondInitGraphKeepsTheOpenScreenAndClearsIt) {
+  OpenScreen();
+  PutPixel(5, 5, 10);
+  // Were the screen opened again, this would make it fail.
+  backend_.FailOpenWith("no second window");
+  std::int16_t driver = kDetect, mode = 0;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, kVga);
+  EXPECT_TRUE(CurrentScreen().is_open());
+  EXPECT_EQ(CurrentScreen().at(5, 5), 0) << "cleared";
+  EXPECT_EQ(backend_.close_count(), 0);
+}
+
+TEST_F(Graphics, EveryDrawingCallMovesTheGeneration) {
+  OpenScreen();
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"ClearDevice", [] { ClearDevice(); }},
+      {"OutTextXY", [] { OutTextXY(0, 0, "A"); }},
+      {"OutTextXY of text drawn already", [] { OutTextXY(0, 0, "A"); }},
+      {"PutPixel", [] { PutPixel(1, 1, 10); }},
+  };
+  for (const auto& [name, call] : calls) {
+    const std::uint64_t before = CurrentScreen().generation();
+    call();
+    EXPECT_NE(CurrentScreen().generation(), before) << name;
+  }
 }
 
 TEST_F(Graphics, InitGraphRejectsADriverItDoesNotHave) {
@@ -128,13 +157,9 @@ TEST_F(Graphics, TheInkBoxHoldsWhatWasDrawnInColourSinceTheLastClear) {
   }
 }
 
-TEST(Palette, IsTheStandardSixteenColours) {
-  // Written out as a person reads them off a colour chart, not taken from
-  // the program.
-  const std::uint32_t expected[16] = {
-      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-  };
+TEST(Palette, IsTheStandardSixteenColoursOfTheTestsTable) {
+  // The table a person reads off a colour chart, shared by every test.
+  const auto expected = FactPalette();
   for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(kPalette[i], expected[i]) << "colour " << i;
   EXPECT_EQ(kPalette[kLightGreen], 0x55FF55u);
   EXPECT_EQ(kPalette[kWhite], 0xFFFFFFu);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/facts.h"
+
 namespace xyscope::sdl {
 namespace {
 
@@ -11,26 +13,16 @@ struct KeyRow {
   KeyPress expected;
 };
 
-TEST(KeyMap, KeysWithoutTextGiveTheirPcCodes) {
-  const KeyRow rows[] = {
-      {SDL_SCANCODE_ESCAPE, KeyPress::Char(27)},   {SDL_SCANCODE_RETURN, KeyPress::Char(13)},
-      {SDL_SCANCODE_KP_ENTER, KeyPress::Char(13)}, {SDL_SCANCODE_BACKSPACE, KeyPress::Char(8)},
-      {SDL_SCANCODE_TAB, KeyPress::Char(9)},       {SDL_SCANCODE_HOME, KeyPress::Scan(71)},
-      {SDL_SCANCODE_UP, KeyPress::Scan(72)},       {SDL_SCANCODE_PAGEUP, KeyPress::Scan(73)},
-      {SDL_SCANCODE_LEFT, KeyPress::Scan(75)},     {SDL_SCANCODE_RIGHT, KeyPress::Scan(77)},
-      {SDL_SCANCODE_END, KeyPress::Scan(79)},      {SDL_SCANCODE_DOWN, KeyPress::Scan(80)},
-      {SDL_SCANCODE_PAGEDOWN, KeyPress::Scan(81)}, {SDL_SCANCODE_INSERT, KeyPress::Scan(82)},
-      {SDL_SCANCODE_DELETE, KeyPress::Scan(83)},   {SDL_SCANCODE_F11, KeyPress::Scan(133)},
-      {SDL_SCANCODE_F12, KeyPress::Scan(134)},
-  };
-  for (const KeyRow& row : rows) {
-    EXPECT_EQ(TranslateKeyDown(row.scancode, SDL_GetKeyFromScancode(row.scancode), KMOD_NONE), row.expected)
-        << SDL_GetScancodeName(row.scancode);
+TEST(KeyMap, EveryKeyOfTheTestsTableGivesItsPcCode) {
+  for (const testing::FactKey& key : testing::FactKeys()) {
+    const SDL_Scancode scancode = SDL_GetScancodeFromName(key.sdl.c_str());
+    ASSERT_NE(scancode, SDL_SCANCODE_UNKNOWN) << key.sdl;
+    EXPECT_EQ(TranslateKeyDown(scancode, SDL_GetKeyFromScancode(scancode), KMOD_NONE), key.press) << key.name;
   }
-  for (int i = 0; i < 10; ++i) {
-    const auto sc = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
-    EXPECT_EQ(TranslateKeyDown(sc, 0, KMOD_NONE), KeyPress::Scan(static_cast<std::uint8_t>(59 + i))) << "F" << i + 1;
-  }
+  EXPECT_EQ(TranslateKeyDown(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE), KeyPress::Char(13)) << "keypad Enter";
+  // The window has no focus to move, so Tab is a key (the page leaves it to
+  // the browser).
+  EXPECT_EQ(TranslateKeyDown(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE), KeyPress::Char(9));
 }
 
 TEST(KeyMap, CtrlLettersAreControlCodesInAnyLayout) {

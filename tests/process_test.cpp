@@ -152,6 +152,7 @@ TEST(Signals, TheTerminalShowsCaretCOnceWithItsLineBreak) {
   const Case cases[] = {
       {"typed, the terminal echoes ^C itself", true, ECHO | ECHOCTL, "^C\r\n"},
       {"typed, the terminal echoes the raw byte", true, ECHO, "\x03^C\r\n"},
+      {"typed, ECHOCTL without ECHO, which echoes nothing", true, ECHOCTL, "^C\r\n"},
       {"typed, no echo", true, 0, "^C\r\n"},
       {"kill -INT", false, ECHO | ECHOCTL, "^C\r\n"},
   };
@@ -182,6 +183,12 @@ TEST(StandardFds, ClosedOnesAreFilledWithDevNullAndTheRestKept) {
           result += (st.st_rdev == null_st.st_rdev && S_ISCHR(st.st_mode)) ? 'n' : S_ISFIFO(st.st_mode) ? 'p' : '?';
         }
       }
+      // Reopened stdin only reads, stdout and stderr only write.
+      for (int fd = 0; fd <= 2; ++fd) {
+        if (!(closed & (1u << fd))) continue;
+        const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
+        result += mode == O_RDONLY ? 'r' : mode == O_WRONLY ? 'w' : '?';
+      }
       // A file opened now lands above the standard three.
       const int next = dup(kept);
       result += next > 2 ? " above" : " below";
@@ -190,6 +197,9 @@ TEST(StandardFds, ClosedOnesAreFilledWithDevNullAndTheRestKept) {
     });
     std::string expected = std::to_string(closed) + ":";
     for (int fd = 0; fd <= 2; ++fd) expected += (closed & (1u << fd)) ? 'n' : 'p';
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (closed & (1u << fd)) expected += fd == 0 ? 'r' : 'w';
+    }
     expected += " above";
     EXPECT_EQ(o.output, expected) << "closed " << closed;
   }

@@ -1,18 +1,22 @@
 // xyscope-render's key names and options, and its PNG output.
 #include <png.h>
 
+#include <pwd.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
 
+#include "tests/facts.h"
 #include "tests/test_support.h"
 #include "tools/png_writer.h"
 #include "platform/quoted.h"
@@ -127,17 +131,16 @@ TEST(RenderArgs, VersionAndHelpNeedNothingElse) {
   EXPECT_TRUE(version->version);
   EXPECT_EQ(VersionLine().rfind("xyscope-render ", 0), 0u);
   EXPECT_EQ(VersionLine().find('\n'), std::string::npos);
-  const auto help = Parse({"--help"});
-  ASSERT_TRUE(help);
-  EXPECT_TRUE(help->help);
+  for (const char* spelling : {"--help", "-h"}) {
+    const auto help = Parse({"Home", spelling, "--bad"});
+    ASSERT_TRUE(help) << spelling;
+    EXPECT_TRUE(help->help) << spelling << ", as the manual says";
+  }
 }
 
-// The 16 colours as a person expects them, 0xRRGGBB, written out here
+// The 16 colours as a person expects them, from the tests' shared table
 // rather than read back from the program's palette.
-constexpr std::uint32_t kExpectedColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
+const std::array<std::uint32_t, 16> kExpectedColours = testing::FactPalette();
 
 // Reads a PNG back through libpng as indices into kExpectedColours; a colour
 // not among them reads as 255.
@@ -247,6 +250,97 @@ TEST_F(PngWriter, TheFigureForLeftLeftUpUpUpIsTheOneInTheDocs) {
   const std::string path = Path("fig.png");
   ASSERT_EQ(WritePng(path, frame, kScreenWidth, kScreenHeight, 1), "");
   EXPECT_EQ(ReadIndexedPng(path, w, h), golden) << "and so is the PNG written for it";
+}
+
+// The golden frames of tests/data/expected, each looked at by a person, and
+// the settings their keys give (by the key table, worked out by hand).
+struct GoldenCase {
+  const char* name;
+  std::vector<KeyPress> keys;
+  SignalSettingsRecord settings;
+};
+
+const std::vector<GoldenCase>& GoldenCases() {
+  static const std::vector<GoldenCase> cases = {
+      {"no-keys", {}, {100, 100, 1, 1, 0, 0}},
+      {"Left", {testing::kLeft}, {100, 100, 1, 2, 0, 0}},
+      {"Left_Up_Up_Up", {testing::kLeft, kUp, kUp, kUp}, {100, 100, 1, 2, 0, 3}},
+      {"Home-x10", std::vector<KeyPress>(10, testing::kHome), {100, 200, 1, 1, 0, 0}},
+      {"Home-x3277", std::vector<KeyPress>(3277, testing::kHome), {100, -32666, 1, 1, 0, 0}},
+  };
+  return cases;
+}
+
+std::vector<std::uint8_t> Golden(const char* name) {
+  int w = 0, h = 0;
+  auto golden = ReadIndexedPng(std::string(XYSCOPE_SOURCE_DIR "/tests/data/expected/") + name + ".png", w, h);
+  EXPECT_EQ(w, kScreenWidth) << name;
+  EXPECT_EQ(h, kScreenHeight) << name;
+  return golden;
+}
+
+TEST(GoldenFrames, TheRendererDrawsEachOneForItsKeys) {
+  for (const GoldenCase& c : GoldenCases()) {
+    const auto golden = Golden(c.name);
+    const auto frame = FrameAfter(c.keys);
+    ASSERT_EQ(frame.size(), golden.size()) << c.name;
+    EXPECT_EQ(testing::FirstDifference(frame.data(), golden.data()), "") << c.name;
+  }
+}
+
+TEST(GoldenFrames, TheTestsOwnFrameFromTheFormulasIsEachOne) {
+  // ExpectedFrame is what the program's unit tests compare with; the golden
+  // frames check it in turn.
+  for (const GoldenCase& c : GoldenCases()) {
+    const auto golden = Golden(c.name);
+    const Screen::Pixels expected = testing::ExpectedFrame(c.settings);
+    ASSERT_EQ(golden.size(), expected.size()) << c.name;
+    EXPECT_EQ(testing::FirstDifference(expected.data(), golden.data()), "") << c.name;
+  }
+  // And its label lines are the ones a person reads, spelled out.
+  EXPECT_EQ(testing::ExpectedLineX({100, 100, 1, 1, 0, 0}),
+            cp866::FromUtf8("\"Эталонный\" сигнал на входе X: 100 SIN(1f+0*PI/12)"));
+  EXPECT_EQ(testing::ExpectedLineY({100, -10, 1, -1, 0, 11}),
+            cp866::FromUtf8("Исследуемый сигнал на входе Y: -10 SIN(-1f+11*PI/12)"));
+}
+
+TEST(PngWriterOnDevices, ANewPictureInDevShmIsMadeStraightWithNoTemporaryName) {
+  // Among the devices no temporary file is made: the one name created in
+  // the folder is the picture's. Run as nobody in a folder of its own, so
+  // that nothing aimed at /dev runs as root.
+  char folder[] = "/dev/shm/xyscope-png-XXXXXX";
+  if (!mkdtemp(folder)) {
+    GTEST_SKIP() << "no /dev/shm here: " << std::strerror(errno);
+  }
+  const struct passwd* nobody = getpwnam("nobody");
+  const bool as_nobody = getuid() == 0 && nobody;
+  if (as_nobody) {
+    ASSERT_EQ(chown(folder, nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder, IN_CREATE | IN_MOVED_TO), 0);
+  const std::string path = std::string(folder) + "/new.png";
+  const std::vector<std::uint8_t> pixels(4, kLightGreen);
+  const std::string error = InChild([&] {
+    if (as_nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) return std::string("setuid");
+    return WritePng(path, pixels, 2, 2, 1);
+  });
+  EXPECT_EQ(error, "");
+  std::vector<std::string> created;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      created.emplace_back(event->len ? event->name : "");
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(created, std::vector<std::string>{"new.png"});
+  int w = 0, h = 0;
+  EXPECT_EQ(ReadIndexedPng(path, w, h), pixels);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(PngWriter, ReplacesAnOldPictureWholeAndKeepsItsPermissions) {

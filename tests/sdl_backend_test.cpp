@@ -93,7 +93,7 @@ TEST_F(BackendOnDummyDriver, OnlyTheChangesArePresentedYetTheWindowEqualsAFullPr
       SurfacePtr fresh(SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, shown->format->format),
                        SDL_FreeSurface);
       SurfaceWriter full;
-      ASSERT_TRUE(full.Write(CurrentScreen().pixels().data(), CurrentScreen().ink(), fresh.get()));
+      ASSERT_TRUE(full.Write(DrawnOf(CurrentScreen()), fresh.get()));
       ASSERT_EQ(SurfaceDifference(shown, fresh.get()), "") << size.w << "x" << size.h;
     }
   }
@@ -139,6 +139,17 @@ TEST_F(BackendOnDummyDriver, ASurfaceThatCannotBeHadCostsOneLineAndTheSessionGoe
   EXPECT_EQ(WindowDifference(), "") << "the next size change shows the frame again";
 }
 
+TEST(ScreenOfDisplay, IsTheNumberAfterTheDotOfTheDisplayNumber) {
+  const struct {
+    const char* display;
+    int screen;
+  } cases[] = {
+      {":0", 0}, {":0.0", 0}, {":3.1", 1}, {"host:10.2", 2}, {"[::1]:0.1", 1}, {"/tmp/.X11-unix/X0", 0},
+      {"a.b.c:1", 0}, {":1.", 0}, {":1.x", 0}, {":1.99999999999", 0}, {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScreenOfDisplay(c.display), c.screen) << c.display;
+}
+
 TEST(StartScale, TheWindowWithItsBordersFitsTheUsableArea) {
   struct Case {
     int w, h, border_w, border_h, scale;
@@ -166,7 +177,7 @@ TEST(OpeningTheWindow, AnUnreachableDisplayIsNamedInTheReason) {
   int console[2];
   ASSERT_EQ(pipe(console), 0);
   {
-    SdlBackend backend(console[1]);
+    DesktopBackend backend(console[1]);
     const std::string reason = backend.OpenScreen();
     EXPECT_EQ(reason.rfind("xyscope: cannot open a window: the X display \"" + display + "\" cannot be reached (", 0),
               0u)

@@ -1,4 +1,4 @@
-// Shared helpers of the SDL tests: a real SdlBackend on SDL's dummy video
+// Shared helpers of the SDL tests: a real DesktopBackend on SDL's dummy video
 // driver (a real window surface, no display), key events pushed the way SDL
 // delivers them, and the surface a frame must give, worked out here from
 // the palette and the fit.
@@ -19,9 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/desktop_backend.h"
 #include "platform/graphics.h"
 #include "platform/pc_keys.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_window.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope::sdl::testing {
@@ -119,19 +120,19 @@ inline std::string SurfaceDifference(const SDL_Surface* actual, const SDL_Surfac
   return count == 0 ? "" : std::to_string(count) + " pixels differ," + first;
 }
 
-// A real SdlBackend on the dummy driver, installed as the platform's
+// A real DesktopBackend on the dummy driver, installed as the platform's
 // backend, with the graphics screen open and the settings at their defaults.
 class DummyWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     driver_ = std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", "dummy");
     ASSERT_EQ(pipe(console_), 0);
-    backend_ = std::make_unique<SdlBackend>(console_[1]);
+    backend_ = std::make_unique<DesktopBackend>(console_[1]);
     SetBackend(*backend_);
     std::int16_t driver = kDetect, mode = 0;
     InitGraph(driver, mode, "");
     ASSERT_EQ(driver, kVga) << "the dummy driver did not open";
-    ASSERT_NE(backend_->window(), nullptr);
+    ASSERT_NE(window(), nullptr);
     SignalSettings = kDefaults;
     DrawFrame();
   }
@@ -143,7 +144,7 @@ class DummyWindowTest : public ::testing::Test {
     driver_.reset();
   }
 
-  SDL_Window* window() const { return backend_->window(); }
+  SDL_Window* window() const { return backend_->window().window(); }
 
   void PushKey(SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
     SDL_Event event{};
@@ -204,7 +205,7 @@ class DummyWindowTest : public ::testing::Test {
 
   std::unique_ptr<ScopedEnv> driver_;
   int console_[2] = {-1, -1};
-  std::unique_ptr<SdlBackend> backend_;
+  std::unique_ptr<DesktopBackend> backend_;
 };
 
 }  // namespace xyscope::sdl::testing

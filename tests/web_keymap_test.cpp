@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pc_keys.h"
+#include "tests/facts.h"
 
 namespace xyscope::web {
 namespace {
@@ -49,6 +50,12 @@ TEST(WebKeyMap, KeysWithoutTextGiveTheirPcCodesAndDoNotScrollThePage) {
       {"Ctrl+Home is still Home", Ctrl("Home", "Home"), KeyPress::Scan(pc::kHome), true},
       {"Shift+Up is still Up", {.code = "ArrowUp", .key = "ArrowUp"}, KeyPress::Scan(pc::kUp), true},
   });
+}
+
+TEST(WebKeyMap, EveryKeyOfTheTestsTableGivesItsPcCode) {
+  for (const testing::FactKey& key : testing::FactKeys()) {
+    EXPECT_EQ(TranslateKeyDown(Plain(key.browser, key.browser)).press, key.press) << key.name;
+  }
 }
 
 TEST(WebKeyMap, FunctionKeysReachTheProgramAndKeepTheirBrowserMeaning) {
@@ -125,6 +132,10 @@ TEST(WebKeyMap, CtrlPauseIsCtrlBreakAndPauseAloneIsNothing) {
   ExpectAll({
       {"Ctrl+Pause", Ctrl("Pause", "Pause"), KeyPress::CtrlBreak(), true},
       {"Ctrl+Pause reported as Cancel", Ctrl("Pause", "Cancel"), KeyPress::CtrlBreak(), true},
+      // Some systems send Ctrl+Break as Cancel with the Ctrl already gone
+      // from the event, and with a code other than Pause.
+      {"Cancel without Ctrl", Plain("Pause", "Cancel"), KeyPress::CtrlBreak(), true},
+      {"Cancel with another code", Plain("", "Cancel"), KeyPress::CtrlBreak(), true},
       {"Pause", Plain("Pause", "Pause"), std::nullopt, false},
   });
 }

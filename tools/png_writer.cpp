@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -172,7 +173,9 @@ bool OpenFolder(int base, const std::string& path, Fd& folder, std::string& name
   for (;;) {
     while (at < path.size() && path[at] == '/') ++at;
     if (at == path.size()) {
-      name = ".";
+      // assign(count, char), not = ".": g++ 12 at -O2 warns falsely on the
+      // latter here (-Wrestrict, its bug 105329).
+      name.assign(1, '.');
       break;
     }
     const std::size_t end = path.find('/', at);
@@ -235,7 +238,8 @@ bool FollowLinks(Place& place, struct stat& st, bool& exists) {
     }
     if (!ReadLink(place.folder.get(), place.name, target)) return false;
     const std::size_t slash = place.text.rfind('/');
-    place.text = target.front() == '/' || slash == std::string::npos ? target : place.text.substr(0, slash + 1) + target;
+    place.text =
+        target.front() == '/' || slash == std::string::npos ? target : place.text.substr(0, slash + 1) + target;
     Fd folder;
     std::string name;
     if (!OpenFolder(place.folder.get(), target, folder, name)) return false;
@@ -433,8 +437,8 @@ void PendingPng::Drop() {
   step_ = Step::kDone;
 }
 
-std::string PendingPng::Stage(const std::string& path, const std::vector<std::uint8_t>& pixels, int width,
-                              int height, int scale) {
+std::string PendingPng::Stage(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
+                              int scale) {
   if (step_ != Step::kNone) return "the picture was already staged";
   step_ = Step::kDone;
   if (std::string cause = EncodePng(pixels, width, height, scale, png_); !cause.empty()) return cause;
@@ -457,7 +461,8 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
     if (fd.get() < 0) return Cause(errno);
     return WriteStraight(std::move(fd), png_);
   }
-  if (errno != ENOENT && !S_ISREG(st.st_mode)) return Cause(errno);
+  const bool found = S_ISREG(st.st_mode);
+  if (!found && errno != ENOENT) return Cause(errno);
   // The temporary file goes beside the file itself, not beside a link to it.
   Place real;
   real.text = place.text;
@@ -465,6 +470,9 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
   real.name = place.name;
   bool exists = false;
   if (real.folder.get() < 0 || !FollowLinks(real, st, exists)) return Cause(errno);
+  // A /proc/self/fd link names a deleted file by a name where nothing is:
+  // the file the system found is then written in place.
+  exists = exists || found;
 
   bool in_place = false;
   Fd old;
@@ -535,6 +543,12 @@ std::string PendingPng::Stage(const std::string& path, const std::vector<std::ui
 
   // In place. Reserving the whole new size first means that a full disk
   // stops us before the first byte of the old picture is overwritten.
+  // Writers in place take turns, each from its reservation to its cut, so
+  // that one's cut never falls inside another's picture. (A lock the file
+  // system does not offer leaves them to chance, as the shell's ">" does.)
+  while (flock(old.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (fstat(old.get(), &st) != 0) return Cause(errno);
   const SignalsHeld held;
   step_ = Step::kInPlace;
   file_ = old.release();

@@ -53,8 +53,7 @@ class PendingPng {
   // Encodes pixels (palette indices, width x height) scaled by scale, and
   // does everything for writing them to path that can fail before what is
   // there changes. Call once.
-  std::string Stage(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
-                    int scale);
+  std::string Stage(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, int scale);
   // Puts the staged picture in place.
   std::string Commit();
 

@@ -1,5 +1,5 @@
-// Figures for xyscope.html in headless Chromium, each beside its floor in the
-// same run where it has one:
+// Figures for xyscope.html in each browser engine (Chromium, Firefox,
+// WebKit), each beside its floor in the same engine and the same run:
 //   - size of the page, and gzip-compressed (level 9);
 //   - start-up: from navigation to the first frame on the canvas (the first
 //     putImageData returns), median of 10 loads taking turns with the floor,
@@ -8,21 +8,25 @@
 //   - key to frame: from the keydown event's time stamp to the end of the
 //     putImageData of its frame, over 200 keys (six controls, fixed order),
 //     one every 20 ms;
-//   - idle: tasks on the page's renderer main thread over 10 s of waiting,
-//     from a DevTools trace, beside the floor page, which has nothing left
-//     to do once it painted, and the script time from Performance.getMetrics.
-// Prints a table and exits 1 when a budget is missed.
-//   node page_bench.mjs PAGE FLOOR_PAGE [OUT_JSON]
+//   - idle: what the page schedules (timers, animation frames) over 10 s of
+//     waiting, in every engine from the test build's probes; in Chromium
+//     also the tasks on the page's renderer main thread from a DevTools
+//     trace, beside the floor page, which has nothing left to do once it
+//     painted, and the script time from Performance.getMetrics.
+// Each page is opened as its test build (NAME-probed.html beside it), whose
+// probes time each putImageData and keydown before any page script runs.
+// Prints a table per engine and exits 1 when a budget is missed.
+//   node page_bench.mjs PAGE FLOOR_PAGE [OUT_JSON] [ENGINE...]   (default: every engine)
 import { readFileSync, statSync, writeFileSync } from "node:fs";
-import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
-import { launch } from "../../tests/web/browser.mjs";
+import { ENGINES, findEngine, launch } from "../../tests/web/browser.mjs";
 
-const [pagePath, floorPath, outJson] = process.argv.slice(2);
+const [pagePath, floorPath, outJson, ...engineArgs] = process.argv.slice(2);
 if (!pagePath || !floorPath) {
-  console.error("usage: node page_bench.mjs PAGE FLOOR_PAGE [OUT_JSON]");
+  console.error("usage: node page_bench.mjs PAGE FLOOR_PAGE [OUT_JSON] [ENGINE...]");
   process.exit(2);
 }
+const engines = engineArgs.length ? engineArgs : ENGINES;
 const LOADS = 10;
 const KEYS = 200;
 const IDLE_MS = 10000;
@@ -30,60 +34,56 @@ const IDLE_MS = 10000;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil((p / 100) * xs.length) - 1)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const probed = (path) => path.replace(/\.html$/, "-probed.html");
 
-// Times each putImageData and each keydown, before any page script runs.
-const PROBES = () => {
-  window.__presents = [];
-  window.__keys = [];
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    const result = put.apply(this, args);
-    window.__presents.push(performance.now());
-    return result;
-  };
-  window.addEventListener("keydown", (e) => window.__keys.push(e.timeStamp), true);
-};
-
-async function open(browser, path) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 700 });
-  await page.evaluateOnNewDocument(PROBES);
-  await page.goto(pathToFileURL(path).href);
-  await page.waitForFunction(() => window.__presents.length > 0, { timeout: 20000 });
+let session;
+async function open(path) {
+  const page = await session.open(probed(path), { width: 1000, height: 700 });
+  await page.waitFor(() => window.__probe.presents.length > 0);
   return page;
 }
 
-async function startup(browser, path) {
-  const page = await open(browser, path);
-  const ms = await page.evaluate(() => window.__presents[0]);
+async function startup(path) {
+  const page = await open(path);
+  const ms = await page.evaluate(() => window.__probe.presents[0]);
   await page.close();
   return ms;
 }
 
-async function keyToFrame(browser, path) {
-  const page = await open(browser, path);
+async function keyToFrame(path) {
+  const page = await open(path);
   const six = ["Home", "ArrowLeft", "ArrowUp", "End", "ArrowRight", "ArrowDown"];
   for (let i = 0; i < KEYS; i++) {
-    await page.keyboard.press(six[i % six.length]);
+    await page.press([six[i % six.length]]);
     // A key every 20 ms or so, faster than a key repeats; each frame is
     // drawn and shown before the next key comes.
     await sleep(20);
   }
-  const { keys, presents } = await page.evaluate(() => ({ keys: window.__keys, presents: window.__presents.slice(1) }));
+  await page.waitFor((n) => window.__probe.presents.length > n, KEYS);
+  const { keys, presents } = await page.evaluate(() => ({ keys: window.__probe.keys, presents: window.__probe.presents.slice(1) }));
   await page.close();
   if (keys.length !== KEYS || presents.length !== KEYS) throw new Error(`${path}: ${keys.length} keys gave ${presents.length} frames`);
   return keys.map((t, i) => presents[i] - t);
 }
 
-// Tasks on the page's renderer main thread while it waits, from a trace.
-async function idle(browser, path) {
-  const page = await open(browser, path);
+// What the page schedules while it waits, from the probes; in Chromium
+// also the tasks on the page's renderer main thread, from a trace.
+async function idle(path) {
+  const page = await open(path);
   if (path === pagePath) {
-    await page.keyboard.press("ArrowLeft");
-    await page.waitForFunction(() => window.__presents.length > 1);
+    await page.press(["ArrowLeft"]);
+    await page.waitFor(() => window.__probe.presents.length > 1);
   }
   await sleep(1000);
-  const client = await page.createCDPSession();
+  const scheduled = () => page.evaluate(() => window.__probe.timers + window.__probe.frames);
+  const scheduledBefore = await scheduled();
+  if (!session.can.trace) {
+    await sleep(IDLE_MS);
+    const result = { scheduled: (await scheduled()) - scheduledBefore };
+    await page.close();
+    return result;
+  }
+  const client = await page.raw.createCDPSession();
   await client.send("Performance.enable");
   const metric = async () => {
     const { metrics } = await client.send("Performance.getMetrics");
@@ -93,10 +93,11 @@ async function idle(browser, path) {
   // The trace runs 1 s longer on each side than the window it counts, so
   // that starting and stopping it (tasks of the DevTools protocol) fall
   // outside; nothing else talks to the page in between.
-  await page.tracing.start({ categories: ["devtools.timeline", "toplevel", "v8.execute", "disabled-by-default-devtools.timeline"] });
+  await page.raw.tracing.start({ categories: ["devtools.timeline", "toplevel", "v8.execute", "disabled-by-default-devtools.timeline"] });
   await sleep(IDLE_MS + 2000);
-  const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8"));
+  const trace = JSON.parse(Buffer.from(await page.raw.tracing.stop()).toString("utf8"));
   const after = await metric();
+  const scheduledAfter = await scheduled();
   await page.close();
   const events = trace.traceEvents;
   const started = events.find((e) => e.name === "TracingStartedInBrowser");
@@ -110,6 +111,7 @@ async function idle(browser, path) {
   const pageWork = onMain.filter((e) =>
     ["FunctionCall", "TimerFire", "FireAnimationFrame", "EventDispatch", "FireIdleCallback", "v8.callFunction"].includes(e.name));
   return {
+    scheduled: scheduledAfter - scheduledBefore,
     tasks: tasks.length,
     task_sources: [...new Set(tasks.map((e) => e.args?.src_func ?? e.args?.src_file ?? e.name))],
     page_work: pageWork.length,
@@ -118,65 +120,104 @@ async function idle(browser, path) {
   };
 }
 
-const session = await launch();
-const results = {};
-let failed = false;
-try {
-  const html = readFileSync(pagePath);
-  results.size_kb = statSync(pagePath).size / 1024;
-  results.gzip_kb = gzipSync(html, { level: 9 }).length / 1024;
-  results.floor_size_kb = statSync(floorPath).size / 1024;
+async function measure(engine) {
+  const results = { engine };
+  session = await launch(engine);
+  try {
+    results.version = session.version;
+    await startup(pagePath);
+    await startup(floorPath);
+    const ours = [];
+    const floor = [];
+    for (let i = 0; i < LOADS; i++) {
+      ours.push(await startup(pagePath));
+      floor.push(await startup(floorPath));
+    }
+    results.startup_ms = median(ours);
+    results.floor_startup_ms = median(floor);
 
-  await startup(session.browser, pagePath);
-  await startup(session.browser, floorPath);
-  const ours = [];
-  const floor = [];
-  for (let i = 0; i < LOADS; i++) {
-    ours.push(await startup(session.browser, pagePath));
-    floor.push(await startup(session.browser, floorPath));
+    const latency = await keyToFrame(pagePath);
+    results.key_median_ms = median(latency);
+    results.keys_ms = latency;
+    results.key_p99_ms = percentile(latency, 99);
+    results.key_max_ms = Math.max(...latency);
+    const floorLatency = await keyToFrame(floorPath);
+    results.floor_key_median_ms = median(floorLatency);
+    results.floor_key_p99_ms = percentile(floorLatency, 99);
+    results.floor_keys_ms = floorLatency;
+
+    results.idle = await idle(pagePath);
+    results.floor_idle = await idle(floorPath);
+  } finally {
+    await session.close();
   }
-  results.startup_ms = median(ours);
-  results.floor_startup_ms = median(floor);
-
-  const latency = await keyToFrame(session.browser, pagePath);
-  results.key_median_ms = median(latency);
-  results.key_p99_ms = percentile(latency, 99);
-  results.key_max_ms = Math.max(...latency);
-  const floorLatency = await keyToFrame(session.browser, floorPath);
-  results.floor_key_median_ms = median(floorLatency);
-  results.floor_key_p99_ms = percentile(floorLatency, 99);
-
-  results.idle = await idle(session.browser, pagePath);
-  results.floor_idle = await idle(session.browser, floorPath);
-} finally {
-  await session.close();
+  return results;
 }
 
-const rows = [];
-const row = (figure, ours, floor, ratio, budget, met) => {
-  rows.push([figure, ours, floor, ratio, budget, met]);
-  if (met === false) failed = true;
-};
+let failed = false;
 const f1 = (x) => x.toFixed(1);
-const ratio = results.startup_ms / results.floor_startup_ms;
-row("Page size", `${f1(results.size_kb)} KB`, `${f1(results.floor_size_kb)} KB`, "", "≤ 250 KB", results.size_kb <= 250);
-row("Page size, gzip -9", `${f1(results.gzip_kb)} KB`, "", "", "≤ 100 KB", results.gzip_kb <= 100);
-row(`Start-up to first frame, median of ${LOADS}`, `${f1(results.startup_ms)} ms`, `${f1(results.floor_startup_ms)} ms`,
-  `${ratio.toFixed(2)}×`, "≤ 1.5×", ratio <= 1.5);
-row(`Key to frame, median of ${KEYS}`, `${results.key_median_ms.toFixed(2)} ms`, `${results.floor_key_median_ms.toFixed(2)} ms`, "", "", null);
-row(`Key to frame, p99 of ${KEYS}`, `${results.key_p99_ms.toFixed(2)} ms`, `${results.floor_key_p99_ms.toFixed(2)} ms`, "", "≤ 5 ms", results.key_p99_ms <= 5);
-row(`Idle, page tasks (timers, frames, callbacks) in ${IDLE_MS / 1000} s`, `${results.idle.page_work}`,
-  `${results.floor_idle.page_work}`, "", "0", results.idle.page_work === 0);
-row(`Idle, all tasks on the main thread in ${IDLE_MS / 1000} s (Chromium's own)`, `${results.idle.tasks}`,
-  `${results.floor_idle.tasks}`, "", "reported", null);
-row(`Idle, script time in ${IDLE_MS / 1000 + 2} s`, `${f1(results.idle.script_ms)} ms`, `${f1(results.floor_idle.script_ms)} ms`, "", "", null);
-
-console.log("The page in headless Chromium, xyscope.html beside min_canvas.html");
-console.log();
-console.log("| figure | xyscope | floor | ratio | budget | met |");
-console.log("|---|---|---|---|---|---|");
-for (const [figure, ours, floor, r, budget, met] of rows) {
-  console.log(`| ${figure} | ${ours} | ${floor} | ${r} | ${budget} | ${met === null ? "—" : met ? "yes" : "NO"} |`);
+const f2 = (x) => x.toFixed(2);
+function table(title, rows) {
+  console.log(title);
+  console.log();
+  console.log("| figure | xyscope | floor | ratio | budget | met |");
+  console.log("|---|---|---|---|---|---|");
+  for (const [figure, ours, floor, r, budget, met] of rows) {
+    if (met === false) failed = true;
+    console.log(`| ${figure} | ${ours} | ${floor} | ${r} | ${budget} | ${met === null ? "—" : met ? "yes" : "NO"} |`);
+  }
+  console.log();
 }
-if (outJson) writeFileSync(outJson, JSON.stringify(results, null, 2));
+
+// The program's code as the page carries it: the WebAssembly module in its
+// base64 text, and the rest of the linked script beside the page (the
+// Emscripten runtime and the bindings to the page), which the page inlines.
+function programCode(path) {
+  const script = readFileSync(path.replace(/[^/]*\.html$/, "xyscope_page.js"), "latin1");
+  const wasm = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script)[1].length;
+  return { wasm_kb: wasm / 1024, glue_kb: (script.length - wasm) / 1024 };
+}
+const code = programCode(pagePath);
+const all = { size_kb: statSync(pagePath).size / 1024, gzip_kb: gzipSync(readFileSync(pagePath), { level: 9 }).length / 1024,
+  floor_size_kb: statSync(floorPath).size / 1024, ...code, engines: {} };
+table("The page's size, xyscope.html beside min_canvas.html", [
+  ["Program code: the WebAssembly as embedded (base64) + the Emscripten glue",
+    `${f1(code.wasm_kb)} + ${f1(code.glue_kb)} = ${f1(code.wasm_kb + code.glue_kb)} KB`, "", "", "≤ 64 KB",
+    code.wasm_kb + code.glue_kb <= 64],
+  ["Page size", `${f1(all.size_kb)} KB`, `${f1(all.floor_size_kb)} KB`, "", "≤ 250 KB", all.size_kb <= 250],
+  ["Page size, gzip -9", `${f1(all.gzip_kb)} KB`, "", "", "≤ 100 KB", all.gzip_kb <= 100],
+]);
+for (const engine of engines) {
+  if (!findEngine(engine)) {
+    console.log(`${engine}: not installed, not measured`);
+    failed = true;
+    continue;
+  }
+  const r = await measure(engine);
+  all.engines[engine] = r;
+  const ratio = r.startup_ms / r.floor_startup_ms;
+  const rows = [
+    [`Start-up to first frame, median of ${LOADS}`, `${f1(r.startup_ms)} ms`, `${f1(r.floor_startup_ms)} ms`, `${ratio.toFixed(2)}×`,
+      "≤ 1.2×", ratio <= 1.2],
+    [`Work per key: keydown to putImageData returned, median of ${KEYS}`, `${f2(r.key_median_ms)} ms`,
+      `${f2(r.floor_key_median_ms)} ms`, `${(r.key_median_ms / r.floor_key_median_ms).toFixed(2)}×`, "≤ 1.2×",
+      r.key_median_ms <= 1.2 * r.floor_key_median_ms],
+    [`The 1st, 2nd and 39th keys of a fresh page`, r.keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms",
+      r.floor_keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms", "", "reported", null],
+    [`Key to frame, p99 of ${KEYS}`, `${f2(r.key_p99_ms)} ms`, `${f2(r.floor_key_p99_ms)} ms`, "", "≤ 5 ms", r.key_p99_ms <= 5],
+    [`Idle, timers and animation frames asked for in ${IDLE_MS / 1000} s`, `${r.idle.scheduled}`, `${r.floor_idle.scheduled}`, "", "0",
+      r.idle.scheduled === 0],
+  ];
+  if (session.can.trace) {
+    rows.push(
+      [`Idle, page tasks (timers, frames, callbacks) in ${IDLE_MS / 1000} s`, `${r.idle.page_work}`, `${r.floor_idle.page_work}`, "", "0",
+        r.idle.page_work === 0],
+      [`Idle, all tasks on the main thread in ${IDLE_MS / 1000} s (Chromium's own)`, `${r.idle.tasks}`, `${r.floor_idle.tasks}`, "",
+        "reported", null],
+      [`Idle, script time in ${IDLE_MS / 1000 + 2} s`, `${f1(r.idle.script_ms)} ms`, `${f1(r.floor_idle.script_ms)} ms`, "", "", null],
+    );
+  }
+  table(`${r.version}: xyscope.html beside min_canvas.html`, rows);
+}
+if (outJson) writeFileSync(outJson, JSON.stringify(all, null, 2));
 process.exit(failed ? 1 : 0);

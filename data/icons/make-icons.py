@@ -2,7 +2,8 @@
 """Draws xyscope's icon: a figure eight on a dark oscilloscope screen with a
 faint graticule. Writes the scalable SVG, a pixel-aligned SVG for each of 32,
 48 and 256 px (rendered with rsvg-convert from librsvg2-bin), and the 16 px
-PNG pixel by pixel, since no outline survives that size.
+PNG pixel by pixel, since no outline survives that size; and the Windows
+.ico that holds the four PNGs.
 
 The PNGs are committed; run this only to change the icon, and look at every
 size before committing:  python3 data/icons/make-icons.py
@@ -81,6 +82,21 @@ def main():
         out = os.path.join(HERE, f"{size}x{size}", f"{NAME}.png")
         subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), source, "-o", out], check=True)
         os.remove(source)
+    ico(os.path.join(HERE, f"{NAME}.ico"), [os.path.join(HERE, f"{n}x{n}", f"{NAME}.png") for n in (16, 32, 48, 256)])
+
+
+def ico(path, pngs):
+    """The Windows icon file: the PNGs as they are, one entry each (Windows
+    reads PNG entries since Vista)."""
+    images = [open(p, "rb").read() for p in pngs]
+    offset = 6 + 16 * len(images)
+    head = struct.pack("<HHH", 0, 1, len(images))
+    for data in images:
+        width, height = struct.unpack(">II", data[16:24])
+        head += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(head + b"".join(images))
 
 
 if __name__ == "__main__":

@@ -10,11 +10,12 @@
 
 namespace xyscope {
 
-// Ignores SIGPIPE and installs the SIGINT handler; console_fd is where "^C" goes. A SIGINT
-// inherited as ignored (a program started in the background by a script)
-// stays ignored. When the terminal itself sent the signal and echoes control
-// characters, it has shown "^C" already, and the handler adds only the line
-// break. Returns an empty string, or one line saying why it failed.
+// Ignores SIGPIPE and installs the SIGINT handler; console_fd is where "^C"
+// goes. A SIGINT inherited as ignored (a program started in the background
+// by a script) stays ignored. When the terminal itself sent the signal and
+// echoes control characters, it has shown "^C" already, and the handler adds
+// only the line break. Returns an empty string, or one line saying why it
+// failed.
 [[nodiscard]] std::string InstallSignalHandlers(int console_fd);
 
 }  // namespace xyscope

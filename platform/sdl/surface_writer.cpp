@@ -23,34 +23,10 @@ namespace {
 
 constexpr int kW = kScreenWidth;
 constexpr int kH = kScreenHeight;
-// Changed rows this close are one rectangle: one more upload call costs
-// more than a few unchanged rows.
-constexpr int kJoinGap = 4;
 
 constexpr bool kLittle = std::endian::native == std::endian::little;
 
-// The first eight-column group where two rows differ, and the end of the
-// last one, in columns; the rows are known to differ there.
-// Both look only at columns [from, to), whole groups of eight.
-int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
-  for (int i = from; i < to; i += 8) {
-    if (std::memcmp(a + i, b + i, 8) != 0) return i;
-  }
-  return to;
-}
-
-int EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
-  for (int i = to - 8; i >= from; i -= 8) {
-    if (std::memcmp(a + i, b + i, 8) != 0) return i + 8;
-  }
-  return from;
-}
-
-bool Differs(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
-  return to > from && std::memcmp(a + from, b + from, static_cast<std::size_t>(to - from)) != 0;
-}
-
-static_assert(kW % 8 == 0, "rows are compared eight bytes at a time");
+static_assert(kW % 8 == 0, "rows are written eight pixels at a time");
 
 // Eight source pixels, `word` being their bytes, at whole scale K into a
 // 32-bit surface row. Most of a frame is black and the rest sparse dots, so
@@ -70,48 +46,13 @@ template <int K>
 }
 
 // One source row of n pixels (a multiple of 8) at whole scale K into a
-// 32-bit surface row. With kSkipShown the surface already shows `shown`,
-// and sixteen pixels equal to it are left alone: two loads and compares
-// decide that, less than writing them again. Groups that differ are copied
-// into `shown` on the way, so it keeps up with the surface.
-template <int K, bool kSkipShown>
-void ExpandRow(const std::uint8_t* src, std::uint8_t* shown, int n, const std::uint32_t* table,
-               std::uint32_t* out) {
-  auto load = [](const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-  };
-  // Eight pixels starting at i, when they differ from what is shown.
-  auto group = [&](int i) {
-    const std::uint64_t word = load(src + i);
-    if constexpr (kSkipShown) {
-      if (word == load(shown + i)) return;
-      std::memcpy(shown + i, src + i, 8);
-    }
-    ExpandGroup<K>(word, src + i, table, out + i * K);
-  };
-  int i = 0;
-  if constexpr (kSkipShown) {
-    // Thirty-two pixels per test: the usual group is unchanged black.
-    for (; i + 32 <= n; i += 32) {
-      const std::uint64_t d = (load(src + i) ^ load(shown + i)) | (load(src + i + 8) ^ load(shown + i + 8)) |
-                              (load(src + i + 16) ^ load(shown + i + 16)) |
-                              (load(src + i + 24) ^ load(shown + i + 24));
-      if (d == 0) continue;
-      for (int j = 0; j < 32; j += 8) group(i + j);
-    }
-  }
-  for (; i < n; i += 8) group(i);
-}
-
+// 32-bit surface row.
 template <int K>
-void ExpandRowAt(const std::uint8_t* src, std::uint8_t* shown, int n, const std::uint32_t* table,
-                 std::uint32_t* out) {
-  if (shown) {
-    ExpandRow<K, true>(src, shown, n, table, out);
-  } else {
-    ExpandRow<K, false>(src, shown, n, table, out);
+void ExpandRow(const std::uint8_t* src, int n, const std::uint32_t* table, std::uint32_t* out) {
+  for (int i = 0; i < n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, src + i, 8);
+    ExpandGroup<K>(word, src + i, table, out + i * K);
   }
 }
 
@@ -148,85 +89,6 @@ void StorePixel(std::uint8_t* p, std::uint32_t v, int bpp) {
 }
 
 }  // namespace
-
-void ChangedRects(const std::uint8_t* now, const std::uint8_t* before, std::vector<SDL_Rect>& out,
-                  const Box& within) {
-  out.clear();
-  // Only the columns and rows where either frame has ink can differ.
-  const int x0 = std::max(0, within.left) & ~7;
-  const int x1 = std::min(kW, (within.right + 7) & ~7);
-  const int y0 = std::max(0, within.top);
-  const int y1 = std::min(kH, within.bottom);
-  if (x1 <= x0 || y1 <= y0) return;
-  const auto span = static_cast<std::size_t>(x1 - x0);
-  const auto rows_equal = [&](const std::uint8_t* a, const std::uint8_t* b, int rows) {
-    if (x0 == 0 && x1 == kW) return std::memcmp(a, b, static_cast<std::size_t>(rows * kW)) == 0;
-    for (int i = 0; i < rows; ++i) {
-      if (std::memcmp(a + i * kW + x0, b + i * kW + x0, span) != 0) return false;
-    }
-    return true;
-  };
-  bool open = false;
-  int top = 0, bottom = 0, left = 0, right = 0;  // the open run of changed rows
-  for (int y = y0; y < y1;) {
-    if (open && y - bottom > kJoinGap) {
-      out.push_back(SDL_Rect{left, top, right - left, bottom - top});
-      open = false;
-    }
-    const std::uint8_t* a = now + y * kW;
-    const std::uint8_t* b = before + y * kW;
-    if (!open) {
-      // Away from any change, eight rows at a time: memcmp is by far the
-      // cheapest way to learn that nothing changed.
-      const int rows = std::min(8, y1 - y);
-      if (rows_equal(a, b, rows)) {
-        y += rows;
-        continue;
-      }
-      while (rows_equal(a, b, 1)) {
-        ++y;
-        a += kW;
-        b += kW;
-      }
-      open = true;
-      top = y;
-      bottom = y + 1;
-      left = FirstDifference(a, b, x0, x1);
-      right = EndOfDifference(a, b, x0, x1);
-      ++y;
-      continue;
-    }
-    // Near the open run only a change outside its columns needs finding
-    // exactly; inside them, whether there is one is enough.
-    const int l = Differs(a, b, x0, left) ? FirstDifference(a, b, x0, x1) : left;
-    const int r = Differs(a, b, right, x1) ? EndOfDifference(a, b, x0, x1) : right;
-    if (l != left || r != right || Differs(a, b, left, right)) {
-      bottom = y + 1;
-      left = l;
-      right = r;
-    }
-    ++y;
-  }
-  if (open) out.push_back(SDL_Rect{left, top, right - left, bottom - top});
-  // Too many: join the two neighbours closest together, until few enough.
-  while (out.size() > static_cast<std::size_t>(kMaxChangedRects)) {
-    std::size_t best = 0;
-    int best_gap = kH;
-    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-      const int gap = out[i + 1].y - (out[i].y + out[i].h);
-      if (gap < best_gap) {
-        best_gap = gap;
-        best = i;
-      }
-    }
-    SDL_Rect& a = out[best];
-    const SDL_Rect& b = out[best + 1];
-    const int l = std::min(a.x, b.x);
-    const int r = std::max(a.x + a.w, b.x + b.w);
-    a = SDL_Rect{l, a.y, r - l, b.y + b.h - a.y};
-    out.erase(out.begin() + static_cast<std::ptrdiff_t>(best) + 1);
-  }
-}
 
 SDL_Rect FitRect(int w, int h) {
   int dw, dh;
@@ -299,23 +161,26 @@ void SurfaceWriter::WriteScaled(const std::uint8_t* frame, const SDL_Rect& s, SD
     std::uint8_t* first = base + (dest_.y + sy * k) * pitch + (dest_.x + s.x * k) * 4;
     auto* out = reinterpret_cast<std::uint32_t*>(first);
     const std::uint8_t* src = frame + sy * kW + s.x;
-    std::uint8_t* shown = full_ ? nullptr : last_.data() + sy * kW + s.x;
-    switch (k) {
-      case 1:
-        ExpandRowAt<1>(src, shown, s.w, mapped_, out);
-        break;
-      case 2:
-        ExpandRowAt<2>(src, shown, s.w, mapped_, out);
-        break;
-      case 3:
-        ExpandRowAt<3>(src, shown, s.w, mapped_, out);
-        break;
-      case 4:
-        ExpandRowAt<4>(src, shown, s.w, mapped_, out);
-        break;
-      default:
-        ExpandRowAnyScale(src, s.w, k, mapped_, out);
-        break;
+    if (s.w % 8 != 0) {
+      ExpandRowAnyScale(src, s.w, k, mapped_, out);
+    } else {
+      switch (k) {
+        case 1:
+          ExpandRow<1>(src, s.w, mapped_, out);
+          break;
+        case 2:
+          ExpandRow<2>(src, s.w, mapped_, out);
+          break;
+        case 3:
+          ExpandRow<3>(src, s.w, mapped_, out);
+          break;
+        case 4:
+          ExpandRow<4>(src, s.w, mapped_, out);
+          break;
+        default:
+          ExpandRowAnyScale(src, s.w, k, mapped_, out);
+          break;
+      }
     }
     for (int j = 1; j < k; ++j) std::memcpy(first + j * pitch, first, bytes);
   }
@@ -342,43 +207,83 @@ void SurfaceWriter::WriteGeneric(const std::uint8_t* frame, const SDL_Rect& s, S
   }
 }
 
-bool SurfaceWriter::Write(const std::uint8_t* frame, const Box& ink, SDL_Surface* surface) {
+namespace {
+
+// Each dot at whole scale K into a 32-bit surface whose frame starts at base.
+template <int K>
+void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, const std::uint32_t* table,
+                std::uint8_t* base, std::ptrdiff_t pitch) {
+  for (const std::uint32_t d : dots) {
+    const std::uint32_t v = table[frame[DotIndex(d)] & 0x0F];
+    std::uint8_t* row = base + static_cast<std::ptrdiff_t>(DotY(d) * K) * pitch + DotX(d) * K * 4;
+    for (int r = 0; r < K; ++r, row += pitch) {
+      for (int c = 0; c < K; ++c) std::memcpy(row + 4 * c, &v, 4);
+    }
+  }
+}
+
+}  // namespace
+
+void SurfaceWriter::WriteDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, SDL_Surface* surface) {
+  auto* base = static_cast<std::uint8_t*>(surface->pixels) + dest_.y * surface->pitch + dest_.x * 4;
+  switch (scale_) {
+    case 1:
+      return ScaledDots<1>(frame, dots, mapped_, base, surface->pitch);
+    case 2:
+      return ScaledDots<2>(frame, dots, mapped_, base, surface->pitch);
+    case 3:
+      return ScaledDots<3>(frame, dots, mapped_, base, surface->pitch);
+    case 4:
+      return ScaledDots<4>(frame, dots, mapped_, base, surface->pitch);
+    default:
+      for (const std::uint32_t d : dots) {
+        const SDL_Rect one{DotX(d), DotY(d), 1, 1};
+        if (scale_ != 0) {
+          WriteScaled(frame, one, surface, scale_);
+        } else {
+          WriteGeneric(frame, one, surface);
+        }
+      }
+  }
+}
+
+bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
   rects_.clear();
   full_ = !valid_ || surface != surface_ || surface->w != w_ || surface->h != h_ ||
           surface->format->format != format_;
-  if (full_) {
-    if (!Prepare(surface)) return false;
-    source_.assign(1, SDL_Rect{0, 0, kW, kH});
-  } else {
-    ChangedRects(frame, last_.data(), source_, Union(ink, last_ink_));
-    last_ink_ = ink;
-    if (source_.empty()) return true;
+  if (full_) shown_.Invalidate();
+  full_ = !shown_.Take(frame);
+  if (full_ && !Prepare(surface)) {
+    shown_.Invalidate();
+    return false;
   }
+  if (!full_ && shown_.spans().empty() && shown_.before_dots().empty() && shown_.after_dots().empty()) return true;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
     valid_ = false;
     return false;
   }
-  for (const SDL_Rect& s : source_) {
+  if (full_) {
+    const SDL_Rect all{0, 0, kW, kH};
     if (scale_ != 0) {
-      WriteScaled(frame, s, surface, scale_);
+      WriteScaled(frame.pixels, all, surface, scale_);
     } else {
-      WriteGeneric(frame, s, surface);
+      WriteGeneric(frame.pixels, all, surface);
     }
-    if (!full_) rects_.push_back(ToSurface(s));
-    // The whole-scale path keeps last_ up to date as it goes.
-    if (scale_ == 0 && !full_) {
-      for (int y = s.y; y < s.y + s.h; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y * kW + s.x);
-        std::memcpy(last_.data() + at, frame + at, static_cast<std::size_t>(s.w));
+    rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+  } else {
+    for (const Span& s : shown_.spans()) {
+      const SDL_Rect r{s.x, s.y, s.w, 1};
+      if (scale_ != 0) {
+        WriteScaled(frame.pixels, r, surface, scale_);
+      } else {
+        WriteGeneric(frame.pixels, r, surface);
       }
     }
-  }
-  if (full_) {
-    std::memcpy(last_.data(), frame, last_.size());
-    last_ink_ = ink;
+    WriteDots(frame.pixels, shown_.before_dots(), surface);
+    WriteDots(frame.pixels, shown_.after_dots(), surface);
+    for (const Box& b : shown_.boxes()) rects_.push_back(ToSurface(SDL_Rect{b.left, b.top, b.right - b.left, b.bottom - b.top}));
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (full_) rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
   valid_ = true;
   return true;
 }

@@ -1,7 +1,9 @@
 # xyscope_web_page(TARGET PAGE SHELL SCRIPTS...): links TARGET as one
 # JavaScript file with the WebAssembly inside it, and writes PAGE, the HTML
 # SHELL with that script and SCRIPTS inlined. Every page of the project (the
-# program's, and the benchmark's floor) is built by it, the same way.
+# program's, and the benchmark's floor) is built by it, the same way, each
+# with its test build beside it, NAME-probed.html, whose script starts with
+# the probes of tests/web/probes.js; the page that ships carries none.
 set(XYSCOPE_WEB_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "platform/web, for xyscope_web_page")
 # The page's icon: the package's own, at the size a browser tab shows.
 set(XYSCOPE_WEB_ICON "${CMAKE_CURRENT_LIST_DIR}/../../data/icons/32x32/io.github.xyscope.Xyscope.png" CACHE INTERNAL "")
@@ -40,4 +42,16 @@ function(xyscope_web_page target page shell)
     DEPENDS ${target} "${shell}" ${ARGN} "${XYSCOPE_WEB_DIR}/inline.cmake" "${XYSCOPE_WEB_ICON}"
     COMMENT "Writing ${page}" VERBATIM)
   add_custom_target(${target}_page ALL DEPENDS "${page}")
+  # The test build beside it: the same page with the tests' probes run first.
+  get_filename_component(dir "${page}" DIRECTORY)
+  get_filename_component(name "${page}" NAME_WE)
+  set(probed "${dir}/${name}-probed.html")
+  set(probes "${PROJECT_SOURCE_DIR}/tests/web/probes.js")
+  add_custom_command(OUTPUT "${probed}"
+    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DFIRST=${probes}" "-DICON=${XYSCOPE_WEB_ICON}"
+            "-DOUT=${probed}"
+            -P "${XYSCOPE_WEB_DIR}/inline.cmake"
+    DEPENDS ${target} "${shell}" ${ARGN} "${probes}" "${XYSCOPE_WEB_DIR}/inline.cmake" "${XYSCOPE_WEB_ICON}"
+    COMMENT "Writing ${probed}" VERBATIM)
+  add_custom_target(${target}_probed_page ALL DEPENDS "${probed}")
 endfunction()

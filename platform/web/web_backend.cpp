@@ -89,6 +89,7 @@ void WebBackend::StopKeys() {
 std::string WebBackend::OpenScreen() {
   if (!listening_ || xy_open() == 0) return "xyscope: the page has no canvas to draw on";
   presented_any_ = false;
+  shown_.Invalidate();
   return {};
 }
 
@@ -105,7 +106,10 @@ bool WebBackend::OnKeyDown(std::string_view code, std::string_view key, bool ctr
 KeyPress WebBackend::NextKey(const Screen& screen) {
   for (;;) {
     if (const auto key = queue_.Pop()) return *key;
-    if (!presented_any_ || presented_generation_ != screen.generation()) Present(screen);
+    if (!presented_any_ || presented_generation_ != screen.generation()) {
+      Present(screen);
+      presented_any_ = true;
+    }
     xy_wait_key();
   }
 }
@@ -115,62 +119,36 @@ void WebBackend::Present(const Screen& screen) {
     shown_text_ = text_.text();
     xy_text(shown_text_.c_str());
   }
-  const auto& pixels = screen.pixels();
-  constexpr std::size_t kRow = kScreenWidth;
-  // Only the rectangle that differs from the frame on the canvas is
-  // converted and put: the canvas copy, not the program, is the cost.
-  int top = 0;
-  int bottom = kScreenHeight;  // one past the last row
-  int left = 0;
-  int right = kScreenWidth;
-  if (presented_any_) {
-    // Outside both frames' ink the two are black: look only inside it.
-    const Box within = Union(screen.ink(), shown_ink_);
-    const auto row_differs = [&](int y) {
-      const std::size_t at = static_cast<std::size_t>(y) * kRow + static_cast<std::size_t>(within.left);
-      return std::memcmp(pixels.data() + at, shown_.data() + at, static_cast<std::size_t>(within.right - within.left)) != 0;
-    };
-    top = within.top;
-    bottom = within.bottom;
-    while (top < bottom && !row_differs(top)) ++top;
-    if (top >= bottom) {
-      // The same picture: an empty rectangle, so the page still sees the
-      // frame for this key arrive.
-      xy_present(rgba_.get(), static_cast<int>(pixels.size() * sizeof(std::uint32_t)), 0, 0, 0, 0);
-      presented_generation_ = screen.generation();
-      shown_ink_ = screen.ink();
-      return;
-    }
-    while (!row_differs(bottom - 1)) --bottom;
-    left = kScreenWidth;
-    right = 0;
-    for (int y = top; y < bottom; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * kRow;
-      int l = within.left;
-      while (l < within.right && pixels[at + static_cast<std::size_t>(l)] == shown_[at + static_cast<std::size_t>(l)]) ++l;
-      if (l == within.right) continue;
-      int r = within.right;
-      while (pixels[at + static_cast<std::size_t>(r - 1)] == shown_[at + static_cast<std::size_t>(r - 1)]) --r;
-      left = std::min(left, l);
-      right = std::max(right, r);
-    }
-    // Pairs of pixels are converted together: start on an even column.
-    left &= ~1;
-    right += right & 1;
-  }
-  for (int y = top; y < bottom; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * kRow;
-    for (auto x = static_cast<std::size_t>(left); x < static_cast<std::size_t>(right); x += 2) {
-      rgba_[(at + x) / 2] = kRgbaPairs[(pixels[at + x] & 0x0Fu) | ((pixels[at + x + 1] & 0x0Fu) << 4)];
-    }
-    std::memcpy(shown_.data() + at + static_cast<std::size_t>(left), pixels.data() + at + static_cast<std::size_t>(left),
-                static_cast<std::size_t>(right - left));
-  }
-  xy_present(rgba_.get(), static_cast<int>(pixels.size() * sizeof(std::uint32_t)), left, top, right - left,
-             bottom - top);
+  const Drawn frame = DrawnOf(screen);
+  const std::uint8_t* pixels = frame.pixels;
+  const int bytes = kScreenWidth * kScreenHeight * 4;
   presented_generation_ = screen.generation();
-  shown_ink_ = screen.ink();
-  presented_any_ = true;
+  if (!shown_.Take(frame)) {
+    for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
+      rgba_[at / 2] = kRgbaPairs[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
+    }
+    xy_present(rgba_.get(), bytes, 0, 0, kScreenWidth, kScreenHeight);
+    return;
+  }
+  // Only what the old and new frames drew is converted, and only the box
+  // around it is put, in one putImageData: the canvas copy, not the
+  // program, is the cost.
+  auto* rgba = reinterpret_cast<std::uint8_t*>(rgba_.get());
+  const auto put = [&](std::size_t at) {
+    const std::uint32_t v = static_cast<std::uint32_t>(kRgbaPairs[pixels[at] & 0x0Fu]);
+    std::memcpy(rgba + 4 * at, &v, 4);
+  };
+  for (const std::uint32_t d : shown_.before_dots()) put(DotIndex(d));
+  for (const std::uint32_t d : shown_.after_dots()) put(DotIndex(d));
+  for (const Span& s : shown_.spans()) {
+    const auto at = static_cast<std::size_t>(s.y * kScreenWidth + s.x);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.w); ++i) put(at + i);
+  }
+  // With the same picture, the box is empty: the page still sees the
+  // frame for this key arrive.
+  Box all{};
+  for (const Box& b : shown_.boxes()) all = Union(all, b);
+  xy_present(rgba_.get(), bytes, all.left, all.top, all.right - all.left, all.bottom - all.top);
 }
 
 void WebBackend::DiscardKeys() { queue_.Clear(); }

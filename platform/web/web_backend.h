@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/frame_changes.h"
 #include "platform/graphics.h"
 #include "platform/key_queue.h"
 
@@ -70,9 +71,8 @@ class WebBackend final : public Backend {
   // The canvas's ImageData, in the module's memory, two pixels a word; the
   // first present writes all of it.
   std::unique_ptr<std::uint64_t[]> rgba_;
-  // The palette indices now on the canvas, to find what a frame changes.
-  Screen::Pixels shown_;  // written whole by the first present
-  Box shown_ink_{};       // where the shown frame has ink
+  // What the canvas shows, to find what a frame changes.
+  ShownFrame shown_;
 };
 
 }  // namespace xyscope::web

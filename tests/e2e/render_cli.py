@@ -411,6 +411,27 @@ class RenderCli(unittest.TestCase):
                     self.assertEqual(picture, old, "a full disk stops the write before the old picture is touched")
         os.chmod(folder, 0o755)
 
+    def test_writers_at_once_to_a_file_written_in_place_leave_one_whole_picture(self):
+        # Pictures of different sizes, so that one writer's cut could fall
+        # inside another's picture.
+        runs = [(["Left", "Left", "Up*3"], "1"), (["Home*10"], "3"), (["End*5", "Right"], "2")] * 10
+        expected = []
+        for i, (keys, scale) in enumerate(runs[:3]):
+            run(*keys, "--out", self.path(f"expected{i}.png"), "--scale", scale)
+            with open(self.path(f"expected{i}.png"), "rb") as f:
+                expected.append(f.read())
+        out = self.path("fig.png")
+        with open(out, "wb") as f:
+            f.write(b"old picture")
+        os.link(out, self.path("also.png"))
+        procs = [subprocess.Popen([RENDER, *keys, "--out", out, "--scale", scale], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE) for keys, scale in runs]
+        for proc in procs:
+            _, err = proc.communicate(timeout=60)
+            self.assertEqual((proc.returncode, err), (0, b""))
+        with open(out, "rb") as f:
+            self.assertIn(f.read(), expected)
+
     def test_names_as_long_as_the_file_system_allows_and_paths_past_4096_bytes_work(self):
         # 20 folders of 250 bytes: a path of some 5,000 bytes, made a folder
         # at a time, since no single call takes it whole.

@@ -10,7 +10,6 @@ Usage: xyscope_e2e.py BUILD_DIR [unittest arguments...]
 """
 
 import ctypes
-import math
 import os
 import pty
 import random
@@ -26,15 +25,18 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import golden  # noqa: E402
 import tools  # noqa: E402
 
 BUILD = None
 SKIP = 77  # ctest's skip code, used when a tool is missing outside CI
 
-PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
-INDEX_OF = {rgb: i for i, rgb in enumerate(PALETTE)}
-W, H = 640, 480
+# Expected frames come from the formulas and the checked golden frames
+# (tests/golden.py), never from xyscope-render, which shares the code under
+# test.
+PALETTE = golden.PALETTE
+INDEX_OF = golden.INDEX_OF
+W, H = golden.W, golden.H
 
 
 def configured_homepage(build):
@@ -53,8 +55,12 @@ def farewell():
 GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 
 
-def read_png_indices(path):
-    """Decodes an indexed PNG into a list of palette indices of our palette."""
+NO_FULL_SCREEN = "xyscope: cannot switch to full screen: no window manager made the window full screen"
+
+
+def read_png_rows(path):
+    """Decodes a non-interlaced 8-bit or 4-bit PNG: (width, height, colour
+    type, depth, palette as 0xRRGGBB, unfiltered rows as bytearrays)."""
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, plte = 8, b"", None
@@ -62,22 +68,24 @@ def read_png_indices(path):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body[:13])
+            assert interlace == 0
         elif kind == b"PLTE":
             plte = [body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, len(body), 3)]
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
-    assert colour == 3 and depth in (4, 8), (colour, depth)
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    bpp = max(1, channels * depth // 8)
     raw = zlib.decompress(idat)
-    stride = (width * depth + 7) // 8
+    stride = (width * channels * depth + 7) // 8
     rows, prev = [], bytearray(stride)
     for y in range(height):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = line[i - 1] if i else 0
-            b, c = prev[i], (prev[i - 1] if i else 0)
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
             if f == 1:
                 line[i] = (line[i] + a) & 255
             elif f == 2:
@@ -88,7 +96,17 @@ def read_png_indices(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
         prev = line
+    return width, height, colour, depth, plte, rows
+
+
+def read_png_indices(path):
+    """Decodes an indexed PNG into a list of palette indices of our palette."""
+    width, height, colour, depth, plte, lines = read_png_rows(path)
+    assert colour == 3 and depth in (4, 8), (colour, depth)
+    rows = []
+    for line in lines:
         if depth == 4:
             px = [v for byte in line for v in (byte >> 4, byte & 15)][:width]
         else:
@@ -97,18 +115,19 @@ def read_png_indices(path):
     return width, height, rows
 
 
+def read_png_argb(path):
+    """An 8-bit RGBA PNG as [width, height, 0xAARRGGBB...], as _NET_WM_ICON has it."""
+    width, height, colour, depth, _, lines = read_png_rows(path)
+    assert (colour, depth) == (6, 8), (colour, depth)
+    words = [width, height]
+    for line in lines:
+        words += [line[i + 3] << 24 | line[i] << 16 | line[i + 1] << 8 | line[i + 2] for i in range(0, len(line), 4)]
+    return words
+
+
 def figure_dots(amplitude_y=100, multiplier_y=1, phase_y=0):
     """The dots of the figure straight from the formulas (X sine, Y cosine)."""
-    def coord(centre, offset):
-        v = (centre + int(offset)) & 0xFFFF
-        return v - 0x10000 if v >= 0x8000 else v
-    dots, t = [], 0.0
-    while t <= 6.2831853072:
-        x = coord(300, 100 * math.sin(1 * t + 0 * 0.5235987756))
-        y = coord(150, amplitude_y * math.cos(multiplier_y * t + phase_y * 0.5235987756))
-        dots.append((x, y))
-        t += 0.01
-    return dots
+    return golden.dots(golden.Settings(amplitude_y, multiplier_y, phase_y))
 
 
 def require(tool):
@@ -125,10 +144,11 @@ def die_with_parent():
 class XServer:
     """An Xvfb on a display number it picks itself."""
 
-    def __init__(self, screen="1024x768x24"):
+    def __init__(self, screen="1024x768x24", *more_screens):
         read_end, write_end = os.pipe()
+        screens = [arg for i, size in enumerate((screen, *more_screens)) for arg in ("-screen", str(i), size)]
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), *screens, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
             preexec_fn=die_with_parent)
         os.close(write_end)
@@ -284,12 +304,8 @@ class WindowTest(unittest.TestCase):
         return pixels
 
     def rendered(self, *keys):
-        path = os.path.join(self.tmp, "expected.png")
-        subprocess.run([os.path.join(BUILD, "xyscope-render"), *keys, "--out", path], check=True,
-                       stdout=subprocess.DEVNULL, timeout=120)
-        w, h, pixels = read_png_indices(path)
-        self.assertEqual((w, h), (W, H))
-        return pixels
+        """The frame the formulas give after these keys (xdotool names)."""
+        return golden.frame(golden.after(keys))
 
     def assert_window_shows(self, expected, what, timeout=10):
         deadline = time.monotonic() + timeout
@@ -299,7 +315,7 @@ class WindowTest(unittest.TestCase):
                 return
             if time.monotonic() > deadline:
                 diff = [(i % W, i // W, a, e) for i, (a, e) in enumerate(zip(actual, expected)) if a != e]
-                self.fail(f"{what}: {len(diff)} pixels differ from the renderer, first {diff[:3]}")
+                self.fail(f"{what}: {len(diff)} pixels differ from the expected frame, first {diff[:3]}")
             time.sleep(0.05)
 
     def grab_rgb(self):
@@ -311,14 +327,11 @@ class WindowTest(unittest.TestCase):
         return ww, wh, body
 
     def rendered_rgb(self, keys, scale):
-        """xyscope-render's frame at the scale, as RGB bytes."""
-        path = os.path.join(self.tmp, "expected.png")
-        subprocess.run([os.path.join(BUILD, "xyscope-render"), *keys, "--out", path, "--scale", str(scale)],
-                       check=True, stdout=subprocess.DEVNULL, timeout=120)
-        w, h, pixels = read_png_indices(path)
-        self.assertEqual((w, h), (W * scale, H * scale))
+        """The formulas' frame at the scale, as RGB bytes."""
         colours = [bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) for rgb in PALETTE]
-        return b"".join(colours[p] for p in pixels)
+        px = self.rendered(*keys)
+        rows = (b"".join(colours[p] * scale for p in px[y * W:(y + 1) * W]) for y in range(H))
+        return b"".join(row * scale for row in rows)
 
     def assert_window_is_exactly(self, expected, scale, what, timeout=20):
         """Every window pixel, not a sample of each scaled block."""
@@ -361,14 +374,22 @@ class WindowTest(unittest.TestCase):
         self.addCleanup(self.x.close)
         self.check_changes_only_presents(2)
 
-    def test_frames_match_the_renderer_after_each_key_sequence(self):
+    def test_frames_match_the_golden_frames_and_the_formulas_after_each_key_sequence(self):
         prog = self.start()
-        self.assert_window_shows(self.rendered(), "first frame")
+        self.assert_window_shows(golden.golden("no-keys"), "first frame, the golden ring")
         first = self.grab()
         lit = {(i % W, i // W) for i, p in enumerate(first) if p == 10}
         on_screen = {d for d in figure_dots() if 0 <= d[0] < W and 0 <= d[1] < H}
         self.assertEqual(lit, on_screen, "the first frame's dots are the formula's")
         self.assertTrue(all(p in (0, 10, 15) for p in first), "black, green dots and white labels only")
+
+        # Each golden frame in turn; the keys between them lead back to the
+        # defaults.
+        for keys, name in ((["Left"], "Left"), (["Up"] * 3, "Left_Up_Up_Up"), (["Down"] * 3 + ["Right"], "no-keys"),
+                           (["Home"] * 10, "Home-x10"), (["End"] * 10 + ["Home"] * 3277, "Home-x3277"),
+                           (["End"] * 3277, "no-keys")):
+            self.keys(*keys)
+            self.assert_window_shows(golden.golden(name), f"the golden frame {name}", timeout=60)
 
         sequences = [["Home"], ["End"] * 11, ["Right"] * 2, ["Down"], ["Up"] * 12, ["G", "P"], ["F1"]]
         pressed = []
@@ -429,6 +450,131 @@ class WindowTest(unittest.TestCase):
         code, lines = prog.wait()
         self.assertEqual((code, lines), (0, farewell()))
 
+
+    def window_size(self):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.x.env(),
+                             capture_output=True, text=True, check=True, timeout=10).stdout
+        fields = dict(line.split("=", 1) for line in out.split())
+        return int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+    def test_full_screen_and_resizing_keep_the_picture_exact_with_or_without_a_window_manager(self):
+        # Where nothing can make the window full screen, it stays as it was,
+        # with a line that says so.
+        resize = ["xdotool", "windowsize", "--sync"]
+        cases = [
+            # what, window manager, steps of (action, window size after it)
+            ("Alt+Enter with no window manager", False,
+             [("alt+Return", (W, H)), ("alt+Return", (W, H)), ("alt+Return", (W, H))]),
+            # A screen where the window opens at scale 1 and can grow to 2.
+            ("resizing with no window manager", False, [((*resize, "{w}", "1000", "700"), (1000, 700)),
+                                                        ((*resize, "{w}", "1300", "980"), (1300, 980)),
+                                                        ((*resize, "{w}", "641", "481"), (641, 481)),
+                                                        ("alt+Return", (641, 481)),
+                                                        ((*resize, "{w}", "1000", "700"), (1000, 700))]),
+            ("Alt+Enter under openbox", True, [("alt+Return", (1024, 768)), ("alt+Return", (W, H))]),
+        ]
+        for what, wm, steps in cases:
+            with self.subTest(what):
+                # Each case on a server of its own; one that the window,
+                # grown, still fits on, since only what is on the screen
+                # can be read back.
+                self.x = XServer("1400x1000x24" if "resizing" in what else "1024x768x24")
+                self.addCleanup(self.x.close)
+                if wm:
+                    openbox = require("openbox")
+                    manager = subprocess.Popen([openbox, "--sm-disable"], env=self.x.env(), stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL, start_new_session=True,
+                                               preexec_fn=die_with_parent)
+                    self.addCleanup(lambda: (kill_group(manager.pid), manager.wait()))
+                    time.sleep(0.5)
+                prog = self.start()
+                self.assert_window_shows(self.rendered(), "first frame")
+                for action, size in steps:
+                    if isinstance(action, str):
+                        self.keys(action)
+                    else:
+                        subprocess.run([a.format(w=self.window) for a in action], env=self.x.env(), check=True,
+                                       timeout=10)
+                    deadline = time.monotonic() + 10
+                    while self.window_size() != size and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    self.assertEqual(self.window_size(), size, f"{what}: after {action}")
+                    time.sleep(0.3)  # past SDL's wait for a full screen that never comes
+                    self.assert_window_shows(self.rendered(), f"{what}: after {action}")
+                self.keys("Escape")
+                refused = [] if wm else [NO_FULL_SCREEN] * sum(action == "alt+Return" for action, _ in steps)
+                self.assertEqual(prog.wait(), (0, refused + farewell()))
+
+    def test_a_display_that_names_screen_1_opens_the_window_there_centred(self):
+        self.x.close()
+        self.x = XServer("1024x768x24", "800x600x24")
+        self.addCleanup(self.x.close)
+        self.x.display += ".1"
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        on_screen_1 = subprocess.run(["xdotool", "search", "--screen", "1", "--onlyvisible", "--class", "xyscope"],
+                                     env=self.x.env(), capture_output=True, text=True, timeout=10).stdout.split()
+        self.assertEqual(on_screen_1, [self.window], "the window is on screen 1")
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.x.env(),
+                             capture_output=True, text=True, check=True, timeout=10).stdout
+        fields = dict(line.split("=", 1) for line in out.split())
+        self.assertEqual((int(fields["X"]), int(fields["Y"])), ((800 - W) // 2, (600 - H) // 2), "centred")
+        self.keys("Escape")
+        self.assertEqual(prog.wait(), (0, farewell()))
+
+    def test_the_window_carries_the_shipped_icon_at_32_and_48_pixels(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "icon", self.window], env=self.x.env(),
+                             capture_output=True, text=True, check=True, timeout=10).stdout
+        icons = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons")
+        expected = [word for size in (32, 48) for word in
+                    read_png_argb(os.path.join(icons, f"{size}x{size}", "io.github.xyscope.Xyscope.png"))]
+        self.assertEqual([int(word) for word in out.split()], expected)
+        self.keys("Escape")
+        self.assertEqual(prog.wait(), (0, farewell()))
+
+    def test_every_screen_depth_shows_the_frame_on_the_screen_itself(self):
+        # Bits a channel can show at each depth; 30 bits show 8-bit colours
+        # exactly, 8 bits through 16 colours allocated in the colormap.
+        depths = {8: (8, 8, 8), 15: (5, 5, 5), 16: (5, 6, 5), 24: (8, 8, 8), 30: (8, 8, 8)}
+
+        def shown(colour, bits):
+            if bits >= 8:
+                return colour
+            top = (1 << bits) - 1
+            return ((colour >> (8 - bits)) * 255 + top // 2) // top
+
+        keys = ["Left", "Up"]
+        for depth, bits in depths.items():
+            with self.subTest(depth=depth):
+                self.x = XServer(f"1024x768x{depth}")
+                self.addCleanup(self.x.close)
+                colours = [bytes(shown(rgb >> shift & 255, b) for shift, b in zip((16, 8, 0), bits))
+                           for rgb in PALETTE]
+                prog = self.start()
+                for pressed in ([], keys):
+                    self.keys(*pressed) if pressed else None
+                    path = os.path.join(self.tmp, "expected.png")
+                    subprocess.run([os.path.join(BUILD, "xyscope-render"), *pressed, "--out", path], check=True,
+                                   stdout=subprocess.DEVNULL, timeout=120)
+                    expected = b"".join(colours[p] for p in read_png_indices(path)[2])
+                    deadline = time.monotonic() + 10
+                    while True:
+                        out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "screen", self.window],
+                                             env=self.x.env(), capture_output=True, check=True, timeout=10).stdout
+                        _, size, _, body = out.split(b"\n", 3)
+                        if body == expected or time.monotonic() > deadline:
+                            break
+                        time.sleep(0.1)
+                    self.assertEqual(size, b"640 480")
+                    if body != expected:
+                        first = next(i for i in range(0, len(body), 3) if body[i:i + 3] != expected[i:i + 3])
+                        self.fail(f"depth {depth}, after {pressed}: screen pixel ({first // 3 % W}, "
+                                  f"{first // 3 // W}) is {body[first:first + 3].hex()}, "
+                                  f"not {expected[first:first + 3].hex()}")
+                self.keys("Escape")
+                self.assertEqual(prog.wait(), (0, farewell()))
 
     def test_a_session_runs_clean_under_valgrind(self):
         valgrind = require("valgrind")

@@ -38,6 +38,28 @@ case "$what" in
     echo "$out"
     # Errors and warnings fail; the info and pedantic notes do not.
     grep -Eq '^[EW]:' <<<"$out" && fail=1
+    # What a software centre reads is the DEP-11 form: there the description
+    # must keep its list of keys in English (C) and in Russian, with no
+    # empty list in either.
+    yaml=$(mktemp)
+    if appstreamcli convert --format=yaml "$configured/data/io.github.xyscope.Xyscope.metainfo.xml" "$yaml" \
+        >/dev/null 2>&1; then
+      lists=$(awk '
+        /^Description:/ { on = 1; next }
+        on && /^[^ ]/ { on = 0 }
+        on && /^  [A-Za-z_@]+: / { lang = $1; sub(":", "", lang); next }
+        on && /<ul>/ { items = 0 }
+        on && /<li>/ { items++; count[lang]++ }
+        on && /<\/ul>/ && items == 0 { bare[lang] = 1 }
+        END { for (l in count) { state = "ok"; if (l in bare) state = "empty"; print l, count[l], state } }
+      ' "$yaml" | sort)
+      echo "DEP-11 lists (language, items): $(tr '\n' ' ' <<<"$lists")"
+      [ "$lists" = $'C 4 ok\nru 4 ok' ] || { echo "validate: the DEP-11 description lists are not 4 keys in C and in ru"; fail=1; }
+    else
+      echo "validate: appstreamcli convert failed"
+      fail=1
+    fi
+    rm -f "$yaml"
     ;;
   man)
     need groff

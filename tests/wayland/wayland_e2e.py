@@ -19,6 +19,7 @@ own (`unshare --user`), where it is nobody.
 Usage: wayland_e2e.py BUILD_DIR [unittest arguments...]
 """
 
+import ctypes
 import glob
 import json
 import os
@@ -33,9 +34,10 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import golden  # noqa: E402
 import tools  # noqa: E402
 import xyscope_e2e  # noqa: E402
-from xyscope_e2e import INDEX_OF, H, W, Program, farewell, die_with_parent, kill_group, read_png_indices  # noqa: E402
+from xyscope_e2e import GUARD, INDEX_OF, H, W, Program, farewell, die_with_parent, kill_group  # noqa: E402
 
 SKIP = 77
 TITLE = "Осциллограф X-Y"
@@ -43,6 +45,13 @@ TITLE = "Осциллограф X-Y"
 
 def require_tools():
     tools.require("wayland e2e", "sway", "swaymsg", "wtype", "grim", "weston", "unshare", groups=("wayland", "test"))
+
+
+def sdl_version():
+    """The version of the SDL library xyscope runs with."""
+    version = (ctypes.c_uint8 * 3)()
+    ctypes.CDLL("libSDL2-2.0.so.0").SDL_GetVersion(version)
+    return tuple(version)
 
 
 def wait_for(predicate, what, timeout=20):
@@ -194,12 +203,8 @@ class WaylandTest(unittest.TestCase):
         return prog
 
     def rendered(self, *keys):
-        path = os.path.join(self.tmp, "expected.png")
-        subprocess.run([os.path.join(xyscope_e2e.BUILD, "xyscope-render"), *keys, "--out", path], check=True,
-                       stdout=subprocess.DEVNULL, timeout=120)
-        w, h, pixels = read_png_indices(path)
-        self.assertEqual((w, h), (W, H))
-        return pixels
+        """The frame the formulas give after these keys."""
+        return golden.frame(golden.after(keys))
 
     def frame_corner(self, shot):
         return find_black_frame(shot)
@@ -221,7 +226,7 @@ class WaylandTest(unittest.TestCase):
                 if actual is None:
                     self.fail(f"{what}: no xyscope frame on the screen")
                 diff = [(i % W, i // W, a, e) for i, (a, e) in enumerate(zip(actual, expected)) if a != e]
-                self.fail(f"{what}: {len(diff)} pixels differ from the renderer, first {diff[:3]}")
+                self.fail(f"{what}: {len(diff)} pixels differ from the expected frame, first {diff[:3]}")
             time.sleep(0.1)
 
 
@@ -233,9 +238,13 @@ class SwayTest(WaylandTest):
             return None
         return (window["rect"]["x"] + window["window_rect"]["x"], window["rect"]["y"] + window["window_rect"]["y"])
 
-    def test_frames_match_the_renderer_after_each_key_sequence(self):
+    def test_frames_match_the_golden_frames_and_the_formulas_after_each_key_sequence(self):
         prog = self.start()
-        self.assert_shows(prog, self.rendered(), "first frame")
+        self.assert_shows(prog, golden.golden("no-keys"), "first frame, the golden ring")
+        for keys, name in ((["Left"], "Left"), (["Up"] * 3, "Left_Up_Up_Up"), (["Down"] * 3 + ["Right"], "no-keys"),
+                           (["Home"] * 10, "Home-x10"), (["End"] * 10, "no-keys")):
+            self.sway.keys(*keys)
+            self.assert_shows(prog, golden.golden(name), f"the golden frame {name}")
         pressed = []
         for seq in (["Left"], ["Up"] * 3, ["Home", "End", "End"], ["Right", "Down"], ["g", "F1"]):
             self.sway.keys(*seq)
@@ -312,7 +321,27 @@ class SwayTest(WaylandTest):
                     self.assertEqual(len(lines), 1, lines)
                     self.assertRegex(lines[0], "^xyscope: lost the Wayland display: .+")
                 else:
-                    self.assertEqual((code, lines), (0, FAREWELL))
+                    self.assertEqual((code, lines), (0, farewell()))
+
+    def test_a_compositor_lost_while_the_window_opens_is_exit_one_not_a_wait_forever(self):
+        # The window is being made some 20 to 60 ms after the start.
+        if sdl_version() >= (2, 28, 0):
+            # Newer SDL makes the first window surface through EGL, and
+            # crashes inside SDL_GetWindowSurface when the compositor goes
+            # then (SDL 2.32.4, Debian 13); nothing before or after that call
+            # can catch it.
+            self.skipTest(f"SDL {'.'.join(map(str, sdl_version()))} crashes in its own window surface code")
+        for delay in (0.02, 0.03, 0.04, 0.05, 0.06, 0.08):
+            with self.subTest(delay=delay):
+                self.sway = Sway(tempfile.mkdtemp(dir=self.tmp), hold_keyboard=True)
+                self.addCleanup(self.sway.close)
+                prog = self.start()
+                time.sleep(delay)
+                kill_group(self.sway.proc.pid)
+                code, lines = prog.wait(timeout=10)
+                self.assertEqual(code, 1, lines)
+                self.assertEqual(len(lines), 1 + (lines[0] == GUARD), lines)
+                self.assertRegex(lines[-1], "^xyscope: (lost the Wayland display|cannot open a window): .+")
 
     def test_esc_says_only_goodbye_on_the_terminal_and_exits_zero(self):
         prog = self.start()

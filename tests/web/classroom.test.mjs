@@ -1,99 +1,32 @@
 // Tests of xyscope.html as a class meets it: a program that stops is said
 // in words, the page served by a plain web server, under a strict content
 // policy, and at the window sizes of projectors, laptops and phones.
-// Expected frames come from the formulas (frames.mjs); the renderer's frame
-// is compared as well, for the label rows.
-//   node classroom.test.mjs RENDERER PAGE [TEST NAME]   (a name runs that test alone)
-// Exits 77 (skipped) when Chromium, the npm packages or the page are missing,
-// unless CI is set, where that is a failure.
+// Expected frames come from the formulas (frames.mjs); the whole frame of
+// tests/golden.py is compared as well, for the label rows. steps.mjs has the command line;
+// every test runs in each engine.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { pathToFileURL } from "node:url";
-import { after, before, test } from "node:test";
+import { assertFigure, labelLines, settingsAfter } from "./frames.mjs";
+import {
+  HOMEPAGE, PNG, cannot, canvasPixels, check, checkedAll, engine, expectedFrame, launch, openPage, pagePath, run,
+  sendKeys, shippedPath, sleep, waitForFrame,
+} from "./steps.mjs";
 
-const [renderer, pagePath, only] = process.argv.slice(2);
-
-function missing(what) {
-  console.log(`web tests: ${what}`);
-  process.exit(process.env.CI ? 1 : 77);
-}
-if (!renderer || !pagePath) missing("usage: node classroom.test.mjs RENDERER PAGE");
-if (!existsSync(pagePath)) missing(`no ${pagePath}: build it with bash scripts/web.sh`);
-if (!existsSync(renderer)) missing(`no ${renderer}`);
-let browserLib;
-let PNG;
-try {
-  browserLib = await import("./browser.mjs");
-  ({ PNG } = await import("pngjs"));
-} catch (err) {
-  missing(`npm packages missing (npm ci in tests/web): ${err.message}`);
-}
-const { launch, openPage, waitForFrame, canvasPixels, findChromium } = browserLib;
-const { assertFigure, labelLines, settingsAfter } = await import("./frames.mjs");
-if (!findChromium()) missing("chromium is not installed");
-
-const names = [];
-function check(name, fn) {
-  names.push(name);
-  test(name, { skip: only !== undefined && only !== name }, fn);
-}
-
-let session;
-let tmp;
-before(async () => {
-  tmp = mkdtempSync(join(tmpdir(), "xyscope-web-test-"));
-  session = await launch();
-});
-after(async () => {
-  await session?.close();
-  if (tmp) rmSync(tmp, { recursive: true, force: true });
-});
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// xyscope-render's frame after the keys, for the label rows.
-const RENDER_NAME = { Home: "Home", End: "End", ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down" };
-let pngCount = 0;
-function renderedFrame(keys) {
-  const runs = [];
-  for (const key of keys) {
-    const name = RENDER_NAME[key];
-    const last = runs[runs.length - 1];
-    if (last && last.name === name) last.count++;
-    else runs.push({ name, count: 1 });
-  }
-  const out = join(tmp, `expected-${pngCount++}.png`);
-  execFileSync(renderer, [...runs.map((r) => (r.count > 1 ? `${r.name}*${r.count}` : r.name)), "--out", out]);
-  return PNG.sync.read(readFileSync(out)).data;
-}
-
-// The canvas is the figure for the keys, and its labels are the renderer's.
+// The canvas is the figure for the keys, with the label rows of golden.py's frame.
 async function assertFrameAfter(page, keys, what) {
-  assertFigure(await canvasPixels(page), settingsAfter(keys), what, renderedFrame(keys));
+  assertFigure(await canvasPixels(page), settingsAfter(keys), what, expectedFrame(keys));
 }
 
 const state = (page) => page.evaluate(() => document.body.dataset.state);
-const waitForState = (page, s) => page.waitForFunction((x) => document.body.dataset.state === x, { timeout: 20000 }, s);
-const visibleText = (page) => page.evaluate(() => document.body.innerText);
+const waitForState = (page, s) => page.waitFor((x) => document.body.dataset.state === x, s);
+const visibleText = (page) => page.text();
 
 check("an error that stops the running program is said in words, with a way to reload", async () => {
   // The second frame's drawing throws inside the running program.
-  const page = await openPage(session.browser, pagePath, {
-    beforeLoad: (p) => p.evaluateOnNewDocument(() => {
-      const put = CanvasRenderingContext2D.prototype.putImageData;
-      let calls = 0;
-      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-        if (++calls === 2) throw new Error("the canvas went away");
-        return put.apply(this, args);
-      };
-    }),
-  });
+  const page = await openPage({ fault: "present" });
   assert.equal(await state(page), "running");
-  await page.keyboard.press("Home");
+  await page.press(["Home"]);
   await waitForState(page, "stopped");
   const text = await visibleText(page);
   assert.match(text, /Осциллограф остановился.*Перезагрузите страницу/s);
@@ -101,27 +34,16 @@ check("an error that stops the running program is said in words, with a way to r
   assert.match(text, /the canvas went away/);
   assert.equal(await page.evaluate(() => document.getElementById("screen").checkVisibility()), false, "no live-looking canvas");
   // The button reloads, and the reloaded page starts afresh.
-  await Promise.all([page.waitForNavigation(), page.click("#reload")]);
-  await waitForState(page, "running");
+  await page.evaluate(() => { window.__beforeReload = true; });
+  await page.click("#reload");
+  await page.waitFor(() => !window.__beforeReload && document.body.dataset.state === "running");
   await page.close();
 });
 
 check("a runtime that ends before the farewell is said in words", async () => {
   // The runtime reports its end through onExit, as a runtime does whose
   // main has unwound with nothing keeping it alive.
-  const page = await openPage(session.browser, pagePath, {
-    beforeLoad: (p) => p.evaluateOnNewDocument(() => {
-      let factory;
-      Object.defineProperty(window, "createXyscope", {
-        configurable: true,
-        get: () => (options) => {
-          window.__endRuntime = () => options.onExit(0);
-          return factory(options);
-        },
-        set: (f) => { factory = f; },
-      });
-    }),
-  });
+  const page = await openPage({ fault: "exit" });
   assert.equal(await state(page), "running");
   await page.evaluate(() => window.__endRuntime());
   assert.equal(await state(page), "stopped");
@@ -130,11 +52,11 @@ check("a runtime that ends before the farewell is said in words", async () => {
 });
 
 check("the farewell is no failure: after Esc the page shows the end, not a stop", async () => {
-  const page = await openPage(session.browser, pagePath);
-  await page.keyboard.press("ArrowUp");
+  const page = await openPage();
+  await page.press(["ArrowUp"]);
   await waitForFrame(page);
   await assertFrameAfter(page, ["ArrowUp"], "after Up");
-  await page.keyboard.press("Escape");
+  await page.press(["Escape"]);
   await waitForState(page, "ended");
   await sleep(300);
   assert.equal(await state(page), "ended");
@@ -166,12 +88,6 @@ function fewestKeys({ amplitude, multiplier, phase }) {
   return keys;
 }
 
-// Counts the keydown events the page sees, from any source.
-const COUNT_KEYS = () => {
-  window.__keydowns = 0;
-  window.addEventListener("keydown", () => { window.__keydowns++; }, true);
-};
-
 async function center(page, selector) {
   return page.$eval(selector, (e) => {
     const r = e.getBoundingClientRect();
@@ -196,8 +112,25 @@ async function useButtons(page, keys, how) {
   if (keys.length) await waitForFrame(page);
 }
 
-const touchPhone = (width, height) => (p) =>
-  p.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+// The keydown events the page has seen, from any source.
+const keydowns = (page) => page.evaluate(() => window.__probe.keys.length);
+
+// A session whose pages have this device pixel ratio, or null (with the
+// test skipped) where the engine cannot give it; closed after the test.
+async function sessionFor(t, scale, touch) {
+  if (touch && !run.session.can.touch) {
+    cannot(t, "touch", "its automation has no touch screen");
+    return null;
+  }
+  if (scale === 1 || run.session.can.deviceScale) return run.session;
+  if (!run.session.can.scaleAtLaunch || !Number.isInteger(scale)) {
+    cannot(t, "this size", "its automation sets no device pixel ratio but a whole screen scale at launch");
+    return null;
+  }
+  const own = await launch(engine, { scale });
+  t.after(() => own.close());
+  return own;
+}
 
 // ---- The room: nothing scrolls, the hint stays in view, the picture is large.
 
@@ -208,8 +141,10 @@ const ROOMS = [
 
 check("nothing scrolls and the hint stays in view at every window size", async (t) => {
   for (const [width, height, scale] of ROOMS) {
-    await t.test(`${width}x${height} at ${scale}`, async () => {
-      const page = await openPage(session.browser, pagePath, { width, height, scale });
+    await t.test(`${width}x${height} at ${scale}`, async (t) => {
+      const session = await sessionFor(t, scale, false);
+      if (!session) return;
+      const page = await openPage({ width, height, scale, session });
       const size = await page.evaluate(() => ({
         w: document.documentElement.scrollWidth, h: document.documentElement.scrollHeight,
         bodyW: document.body.scrollWidth, bodyH: document.body.scrollHeight,
@@ -234,7 +169,7 @@ check("nothing scrolls and the hint stays in view at every window size", async (
       assert.ok(hint.r[0] >= 0 && hint.r[1] >= 0 && hint.r[2] <= width && hint.r[3] <= height, `the hint at ${hint.r}`);
       assert.ok(hint.onTop, "nothing covers the hint");
       // Tab gives the canvas the keys again.
-      await page.keyboard.press("Tab");
+      await page.press(["Tab"]);
       assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
       await page.close();
     });
@@ -252,8 +187,10 @@ const VIEWPORTS = [
 
 check("on each classroom screen the picture covers 90% of the limiting side, and the buttons change it", async (t) => {
   for (const [name, width, height, scale, side, touch] of VIEWPORTS) {
-    await t.test(name, async () => {
-      const page = await openPage(session.browser, pagePath, { width, height, scale, beforeLoad: touch ? touchPhone(width, height) : undefined });
+    await t.test(name, async (t) => {
+      const session = await sessionFor(t, scale, touch);
+      if (!session) return;
+      const page = await openPage({ width, height, scale, touch, session });
       const r = await page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
       const coverage = side === "width" ? r.width / width : r.height / height;
       t.diagnostic(`${name}: the picture is ${r.width.toFixed(1)}x${r.height.toFixed(1)}, ${(coverage * 100).toFixed(1)}% of the ${side}`);
@@ -280,7 +217,9 @@ check("on each classroom screen the picture covers 90% of the limiting side, and
 // ---- The buttons.
 
 check("buttons tapped with touch and clicked with the mouse give the keys' frames, and leave the canvas the keys", async (t) => {
-  const page = await openPage(session.browser, pagePath, { width: 390, height: 844, scale: 3, beforeLoad: touchPhone(390, 844) });
+  const touch = run.session.can.touch;
+  if (!touch) t.diagnostic(`${engine}: its automation has no touch screen; the mouse takes the taps' place`);
+  const page = await openPage({ width: 390, height: 844, touch });
   const sent = [];
   const CASES = [
     ["Frequency + and Phase + three times, tapped", ["ArrowLeft", "ArrowUp", "ArrowUp", "ArrowUp"], "touch"],
@@ -290,21 +229,20 @@ check("buttons tapped with touch and clicked with the mouse give the keys' frame
   ];
   for (const [name, keys, how] of CASES) {
     await t.test(name, async () => {
-      await useButtons(page, keys, how);
+      await useButtons(page, keys, touch ? how : "mouse");
       sent.push(...keys);
       await assertFrameAfter(page, sent, name);
     });
   }
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the canvas keeps the focus");
   // The keyboard goes on from the buttons' settings.
-  await page.keyboard.press("Home");
-  await waitForFrame(page);
+  await sendKeys(page, ["Home"]);
   await assertFrameAfter(page, [...sent, "Home"], "a key after the buttons");
   await page.close();
 });
 
 check("a held button repeats its key, and the frame after release is for the presses it reports", async () => {
-  const page = await openPage(session.browser, pagePath);
+  const page = await openPage();
   const { x, y } = await center(page, BUTTON.Home);
   await page.mouse.move(x, y);
   await page.mouse.down();
@@ -324,8 +262,9 @@ check("a held button repeats its key, and the frame after release is for the pre
   await page.close();
 });
 
-check("a held touch on a button repeats and stops when the finger lifts", async () => {
-  const page = await openPage(session.browser, pagePath, { width: 844, height: 390, scale: 3, beforeLoad: touchPhone(844, 390) });
+check("a held touch on a button repeats and stops when the finger lifts", async (t) => {
+  if (!run.session.can.touch) return cannot(t, "touch", "its automation has no touch screen");
+  const page = await openPage({ width: 844, height: 390, touch: true });
   const { x, y } = await center(page, BUTTON.ArrowDown);
   await page.touchscreen.touchStart(x, y);
   await sleep(900);
@@ -339,55 +278,52 @@ check("a held touch on a button repeats and stops when the finger lifts", async 
 });
 
 check("the Exit button ends the program with its farewell", async () => {
-  const page = await openPage(session.browser, pagePath);
+  const page = await openPage();
   await useButtons(page, ["Home"], "mouse");
   await page.click(BUTTON.Escape);
   await waitForState(page, "ended");
   const lines = await page.$eval("#console", (e) => e.textContent.split("\n").slice(0, -1));
   assert.equal(lines.length, 2);
-  assert.match(lines[1], /https?:\/\//);
+  assert.ok(lines[1].endsWith(HOMEPAGE), lines[1]);
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), "0");
   await page.close();
 });
 
 // ---- Full screen.
 
-check("the button and Alt+Enter enter and leave full screen, and there Esc ends the program", async () => {
-  const page = await openPage(session.browser, pagePath, { width: 1920, height: 1080 });
+check("the button and Alt+Enter enter and leave full screen, and there Esc ends the program", async (t) => {
+  const page = await openPage({ width: 1920, height: 1080 });
   const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
   await page.click("#fullscreen");
-  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitFor(() => document.fullscreenElement !== null);
   assert.equal(await fullscreen(), "room", "the picture and the buttons go full screen together");
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the canvas keeps the keys");
   await sleep(100);
   const r = await page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
   assert.ok(r.height / 1080 >= 0.9, `full screen at 1920x1080: the picture is ${r.width}x${r.height}`);
   await page.click("#fullscreen");
-  await page.waitForFunction(() => document.fullscreenElement === null);
-  const altEnter = async () => {
-    await page.keyboard.down("Alt");
-    await page.keyboard.press("Enter");
-    await page.keyboard.up("Alt");
-  };
+  await page.waitFor(() => document.fullscreenElement === null);
+  const altEnter = () => page.press(["Alt+Enter"]);
   await altEnter();
-  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitFor(() => document.fullscreenElement !== null);
   await altEnter();
-  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.waitFor(() => document.fullscreenElement === null);
   // Alt+Enter is no key for the program: the frame is still the default one.
   await assertFrameAfter(page, [], "after Alt+Enter");
   // Left by the browser's own means, full screen takes the program with it
   // no further: it goes on.
   await altEnter();
-  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitFor(() => document.fullscreenElement !== null);
   await page.evaluate(() => document.exitFullscreen());
-  await page.waitForFunction(() => document.fullscreenElement === null);
-  await page.keyboard.press("ArrowUp");
-  await waitForFrame(page);
+  await page.waitFor(() => document.fullscreenElement === null);
+  await sendKeys(page, ["ArrowUp"]);
   await assertFrameAfter(page, ["ArrowUp"], "after leaving full screen");
-  // In full screen, Esc reaches the program, which says its farewell.
+  // In full screen, Esc reaches the program where the keyboard can be
+  // locked, and the program says its farewell.
+  if (engine !== "chromium") return cannot(t, "Esc in full screen", "only Chromium lends a page the Esc key there");
   await altEnter();
-  await page.waitForFunction(() => document.fullscreenElement !== null);
-  await page.keyboard.press("Escape");
+  await page.waitFor(() => document.fullscreenElement !== null);
+  await page.press(["Escape"]);
   await waitForState(page, "ended");
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), "0");
   assert.equal((await page.$eval("#console", (e) => e.textContent)).split("\n").length, 3);
@@ -397,12 +333,11 @@ check("the button and Alt+Enter enter and leave full screen, and there Esc ends 
 // ---- Text for a screen reader, and the checks of axe-core.
 
 check("the live region holds the two label lines after keys", async () => {
-  const page = await openPage(session.browser, pagePath);
+  const page = await openPage();
   const region = () => page.$eval("#labels", (e) => ({ live: e.getAttribute("aria-live"), lines: [...e.children].map((p) => p.textContent) }));
   assert.deepEqual(await region(), { live: "polite", lines: labelLines() });
   for (const keys of [["ArrowLeft", "ArrowUp"], Array(11).fill("End"), ["ArrowRight", "ArrowRight", "ArrowRight", "ArrowDown"]]) {
-    for (const key of keys) await page.keyboard.press(key);
-    await waitForFrame(page);
+    await sendKeys(page, keys);
   }
   const all = ["ArrowLeft", "ArrowUp", ...Array(11).fill("End"), "ArrowRight", "ArrowRight", "ArrowRight", "ArrowDown"];
   assert.deepEqual((await region()).lines, labelLines(settingsAfter(all)));
@@ -410,7 +345,7 @@ check("the live region holds the two label lines after keys", async () => {
   await page.close();
 });
 
-const AXE = readFileSync(join(import.meta.dirname ?? new URL(".", import.meta.url).pathname, "node_modules/axe-core/axe.min.js"), "utf8");
+const AXE = readFileSync(new URL("./node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
 async function axeViolations(page) {
   await page.addScriptTag({ content: AXE });
   return page.evaluate(async () => {
@@ -422,13 +357,12 @@ async function axeViolations(page) {
 }
 
 check("axe-core finds nothing on the page, running, unfocused and ended", async () => {
-  for (const [width, height, scale] of [[1366, 657, 1], [390, 844, 3]]) {
-    const page = await openPage(session.browser, pagePath, { width, height, scale });
+  for (const [width, height] of [[1366, 657], [390, 844]]) {
+    const page = await openPage({ width, height });
     assert.deepEqual(await axeViolations(page), [], `running at ${width}x${height}`);
     await page.evaluate(() => document.activeElement.blur());
     assert.deepEqual(await axeViolations(page), [], `with the hint at ${width}x${height}`);
-    await page.keyboard.press("Tab");
-    await page.keyboard.press("Escape");
+    await page.press(["Tab", "Escape"]);
     await waitForState(page, "ended");
     assert.deepEqual(await axeViolations(page), [], `ended at ${width}x${height}`);
     await page.close();
@@ -438,21 +372,29 @@ check("axe-core finds nothing on the page, running, unfocused and ended", async 
 // ---- Saving the picture, and links to a figure.
 
 check("the saved picture is the frame, pixel for pixel, named by its settings", async () => {
-  const page = await openPage(session.browser, pagePath);
-  const downloads = mkdtempSync(join(tmp, "downloads-"));
-  const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  const page = await openPage();
+  // The download's name and bytes, as the browser would save them.
+  await page.evaluate(() => {
+    HTMLAnchorElement.prototype.click = function () {
+      const name = this.download;
+      fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
+        let s = "";
+        const bytes = new Uint8Array(b);
+        for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        window.__saved = { name, data: btoa(s) };
+      });
+    };
+  });
   const keys = ["ArrowLeft", "ArrowUp", "ArrowUp", "ArrowUp", "Home", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown"];
-  for (const key of keys) await page.keyboard.press(key);
-  await waitForFrame(page);
+  await sendKeys(page, keys);
   await page.click("#save");
-  const file = join(downloads, "xyscope-110-2-11.png");
-  for (let i = 0; i < 100 && !existsSync(file); i++) await sleep(100);
-  assert.ok(existsSync(file), `no ${file}`);
-  const png = PNG.sync.read(readFileSync(file));
+  await page.waitFor(() => window.__saved !== undefined);
+  const saved = await page.evaluate(() => window.__saved);
+  assert.equal(saved.name, "xyscope-110-2-11.png");
+  const png = PNG.sync.read(Buffer.from(saved.data, "base64"));
   assert.deepEqual([png.width, png.height], [640, 480]);
   assert.ok(Buffer.compare(png.data, await canvasPixels(page)) === 0, "the saved picture is the canvas");
-  assertFigure(png.data, settingsAfter(keys), "the saved picture", renderedFrame(keys));
+  assertFigure(png.data, settingsAfter(keys), "the saved picture", expectedFrame(keys));
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the canvas keeps the keys");
   await page.close();
 });
@@ -460,9 +402,8 @@ check("the saved picture is the frame, pixel for pixel, named by its settings", 
 // Opens the page at the address with this fragment; resolves once the
 // frame of its keys is on the canvas.
 async function openAt(fragment, keys) {
-  const page = await openPage(session.browser, pagePath, { beforeLoad: (p) => p.evaluateOnNewDocument(COUNT_KEYS) });
-  await page.goto("about:blank");
-  await page.goto(pathToFileURL(pagePath).href + fragment);
+  const page = await openPage({ wait: false });
+  await page.goto(pagePath, { fragment });
   await waitForFrame(page, keys && keys.length ? 2 : 1);
   return page;
 }
@@ -482,9 +423,9 @@ check("an address with #y=amplitude,multiplier,phase shows that figure, reached 
       const keys = fewestKeys(settings);
       const fragment = `#y=${settings.amplitude},${settings.multiplier},${settings.phase}`;
       const page = await openAt(fragment, keys);
-      assertFigure(await canvasPixels(page), settings, fragment, renderedFrame(keys));
+      assertFigure(await canvasPixels(page), settings, fragment, expectedFrame(keys));
       assert.deepEqual((await page.$$eval("#labels p", (ps) => ps.map((p) => p.textContent))), labelLines(settings));
-      assert.equal(await page.evaluate(() => window.__keydowns), keys.length, "the fewest keys");
+      assert.equal(await keydowns(page), keys.length, "the fewest keys");
       assert.equal(await page.$eval("#note", (e) => e.textContent), "");
       await page.close();
     });
@@ -498,8 +439,8 @@ check("an address whose figure cannot be read or reached shows the default frame
     await t.test(fragment, async () => {
       const page = await openAt(fragment, []);
       await sleep(200);
-      assertFigure(await canvasPixels(page), {}, fragment, renderedFrame([]));
-      assert.equal(await page.evaluate(() => window.__keydowns), 0);
+      assertFigure(await canvasPixels(page), {}, fragment, expectedFrame([]));
+      assert.equal(await keydowns(page), 0);
       const note = await page.$eval("#note", (e) => ({ text: e.textContent, visible: getComputedStyle(e).visibility }));
       assert.match(note.text, /не удалось прочитать/);
       assert.equal(note.visible, "visible");
@@ -509,12 +450,11 @@ check("an address whose figure cannot be read or reached shows the default frame
 });
 
 check("the link button puts the figure in the address, and the address opens to the same frame", async () => {
-  const page = await openPage(session.browser, pagePath);
+  const page = await openPage();
   const keys = [...Array(13).fill("End"), "ArrowLeft", "ArrowLeft", "ArrowDown"];
-  for (const key of keys) await page.keyboard.press(key);
-  await waitForFrame(page);
+  await sendKeys(page, keys);
   await page.click("#link");
-  await page.waitForFunction(() => document.getElementById("note").textContent !== "");
+  await page.waitFor(() => document.getElementById("note").textContent !== "");
   const address = await page.evaluate(() => location.href);
   assert.ok(address.endsWith("#y=-30,3,11"), address);
   assert.match(await page.$eval("#note", (e) => e.textContent), /#y=-30,3,11/);
@@ -531,7 +471,7 @@ check("the link button puts the figure in the address, and the address opens to 
 // Serves the page at / with the headers given, and nothing else; counts
 // every request.
 async function serve(headers = {}) {
-  const html = readFileSync(pagePath);
+  const html = readFileSync(shippedPath);
   const requests = [];
   const server = createServer((req, res) => {
     requests.push(req.url);
@@ -552,14 +492,19 @@ async function serve(headers = {}) {
   return { url: `http://127.0.0.1:${server.address().port}/`, requests, close };
 }
 
+// Opens the served page; where the engine's automation reports them, the
+// errors its console shows are gathered.
 async function openServed(server) {
-  const page = await session.browser.newPage();
+  const page = await openPage({ wait: false });
   const errors = [];
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("requestfailed", (r) => errors.push(`failed: ${r.url()}`));
+  const raw = page.raw;
+  if (raw && typeof raw.on === "function") {
+    raw.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    raw.on("pageerror", (e) => errors.push(String(e)));
+    raw.on("requestfailed", (r) => errors.push(`failed: ${r.url()}`));
+  }
   await page.goto(server.url);
-  return { page, errors };
+  return { page, errors, console: Boolean(raw && typeof raw.on === "function") };
 }
 
 // The policy docs/web.md gives for serving the page.
@@ -569,9 +514,9 @@ check("served over http, the page asks for nothing more and logs no error", asyn
   for (const headers of [{}, { "Content-Security-Policy": PAGE_POLICY }]) {
     const server = await serve(headers);
     const { page, errors } = await openServed(server);
-    await page.waitForFunction(() => document.body.dataset.state === "running");
-    await page.keyboard.press("ArrowLeft");
-    await page.waitForFunction(() => document.getElementById("labels").textContent.includes("2f+"));
+    await page.waitFor(() => document.body.dataset.state === "running");
+    await page.press(["ArrowLeft"]);
+    await page.waitFor(() => document.getElementById("labels").textContent.includes("2f+"));
     await sleep(500);
     assert.deepEqual(server.requests, ["/"], `with ${JSON.stringify(headers)}`);
     assert.deepEqual(errors, [], `with ${JSON.stringify(headers)}`);
@@ -593,8 +538,8 @@ check("under a content policy that forbids what it needs, the page says it canno
     await t.test(`${policy}: ${what}`, async () => {
       const server = await serve({ "Content-Security-Policy": policy });
       const { page } = await openServed(server);
-      await page.waitForFunction(() => document.body.innerText.includes("Этот браузер не может выполнить WebAssembly"), { timeout: 5000 });
-      const text = await page.evaluate(() => document.body.innerText);
+      await page.waitFor(() => document.body.innerText.includes("Этот браузер не может выполнить WebAssembly"), undefined, 5000);
+      const text = await page.text();
       assert.match(text, /This browser cannot run WebAssembly/);
       assert.match(text, /Content-Security-Policy/);
       assert.doesNotMatch(text, /Амплитуда/, "no buttons for a program that cannot run");
@@ -604,6 +549,4 @@ check("under a content policy that forbids what it needs, the page says it canno
   }
 });
 
-if (only !== undefined && !names.includes(only)) {
-  test(`a test named "${only}" exists`, () => assert.fail(`no such test; the tests are:\n${names.join("\n")}`));
-}
+checkedAll();

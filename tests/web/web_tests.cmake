@@ -1,7 +1,8 @@
-# The page's tests in headless Chromium, label "web". They open the page that
-# scripts/web.sh builds (XYSCOPE_WEB_PAGE) and need chromium, node and the
-# npm packages of tests/web (npm ci); scripts/test.sh provides all of them.
-# Without them a test is skipped, and outside CI only.
+# The page's tests in each browser engine: labels "web" and "web.ENGINE",
+# names "web.ENGINE.TEST". They open the page that scripts/web.sh builds
+# (XYSCOPE_WEB_PAGE) and its test build beside it, and need the engine,
+# node and the npm packages of tests/web (npm ci); scripts/test.sh provides
+# all of them. Without them a test is skipped, and outside CI only.
 set(XYSCOPE_WEB_PAGE "${PROJECT_SOURCE_DIR}/build-web/xyscope.html" CACHE FILEPATH "The page the web tests open")
 find_program(XYSCOPE_NODE NAMES node nodejs)
 if(NOT XYSCOPE_NODE)
@@ -9,8 +10,12 @@ if(NOT XYSCOPE_NODE)
   return()
 endif()
 
-set(WEB_TESTS
-  "canvas frames equal the renderer's for each key sequence"
+set(WEB_ENGINES chromium firefox webkit)
+# Each file of tests and the names of its tests, as the file declares them.
+set(WEB_TEST_FILES page classroom)
+set(WEB_TESTS_page
+  "canvas frames equal the golden frames, one after another"
+  "canvas frames equal the formulas' for each key sequence"
   "a burst of 2,000 keys sent without delay ends on the exact final frame"
   "keys that arrive together are all handled, and only the last frame is presented"
   "Esc shows both farewell lines and code 0, and restart gives the default frame"
@@ -22,18 +27,11 @@ set(WEB_TESTS
   "a page whose canvas has no 2D context meets the guard and ends with code 1"
   "without WebAssembly the page says so in Russian and English"
   "without JavaScript the page says so in Russian and English"
+  "the page that ships carries no probes, and is the test page without them"
 )
-foreach(name IN LISTS WEB_TESTS)
-  string(REPLACE " " "_" id "${name}")
-  add_test(NAME "web.${id}"
-    COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/page.test.mjs $<TARGET_FILE:xyscope-render> ${XYSCOPE_WEB_PAGE}
-            "${name}")
-  set_tests_properties("web.${id}" PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 300)
-endforeach()
-
 # The page as a class meets it: stops said in words, served over http, the
 # room at classroom window sizes, buttons, full screen, links and saving.
-set(CLASSROOM_TESTS
+set(WEB_TESTS_classroom
   "an error that stops the running program is said in words, with a way to reload"
   "a runtime that ends before the farewell is said in words"
   "the farewell is no failure: after Esc the page shows the end, not a stop"
@@ -53,11 +51,16 @@ set(CLASSROOM_TESTS
   "served over http, the page asks for nothing more and logs no error"
   "under a content policy that forbids what it needs, the page says it cannot start"
 )
-foreach(name IN LISTS CLASSROOM_TESTS)
-  string(REPLACE " " "_" id "${name}")
-  string(REGEX REPLACE "[^A-Za-z0-9_.,-]" "" id "${id}")
-  add_test(NAME "web.${id}"
-    COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/classroom.test.mjs $<TARGET_FILE:xyscope-render> ${XYSCOPE_WEB_PAGE}
-            "${name}")
-  set_tests_properties("web.${id}" PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 300)
+foreach(engine IN LISTS WEB_ENGINES)
+  foreach(file IN LISTS WEB_TEST_FILES)
+    foreach(name IN LISTS WEB_TESTS_${file})
+      string(REPLACE " " "_" id "${name}")
+      string(REGEX REPLACE "[^A-Za-z0-9_.,-]" "" id "${id}")
+      add_test(NAME "web.${engine}.${id}"
+        COMMAND ${XYSCOPE_NODE} ${CMAKE_CURRENT_LIST_DIR}/${file}.test.mjs ${engine} $<TARGET_FILE:xyscope-render>
+                ${XYSCOPE_WEB_PAGE} "${name}")
+      set_tests_properties("web.${engine}.${id}" PROPERTIES LABELS "web;web.${engine}" SKIP_RETURN_CODE 77 TIMEOUT 300
+        ENVIRONMENT "PYTHON=${Python3_EXECUTABLE}")
+    endforeach()
+  endforeach()
 endforeach()

@@ -1,22 +1,20 @@
 // The SDL window, its event loop and the presenting of frames.
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "platform/desktop.h"
 #include "platform/graphics.h"
 #include "platform/pc_keys.h"
-#include "platform/posix/signals.h"
 #include "platform/quoted.h"
-#include "platform/posix/std_fds.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/native.h"
 
@@ -64,15 +62,20 @@ int StartScale(int usable_w, int usable_h, int border_w, int border_h) {
   return std::max(1, std::min((usable_w - border_w) / kScreenWidth, (usable_h - border_h) / kScreenHeight));
 }
 
-SdlBackend::SdlBackend() {
-  if (const std::string failed = InstallSignalHandlers(console_.fd()); !failed.empty()) WriteDiagnostic(failed);
+int ScreenOfDisplay(std::string_view display) {
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string_view::npos) return 0;
+  const std::size_t dot = display.find('.', colon);
+  if (dot == std::string_view::npos) return 0;
+  int screen = 0;
+  for (const char c : display.substr(dot + 1)) {
+    if (c < '0' || c > '9' || screen > 9999) return 0;
+    screen = screen * 10 + (c - '0');
+  }
+  return screen;
 }
 
-SdlBackend::SdlBackend(int console_fd) : console_(console_fd, "UTF-8") {}
-
-SdlBackend::~SdlBackend() { Shutdown(); }
-
-void SdlBackend::Shutdown() {
+void SdlWindow::Close() {
   window_.reset();
   if (sdl_started_) {
     SDL_Quit();
@@ -80,7 +83,7 @@ void SdlBackend::Shutdown() {
   }
 }
 
-std::string SdlBackend::OpenScreen() {
+std::string SdlWindow::Open() {
   // Signals stay ours: SIGINT is Ctrl+Break, not a window close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Try only the display system the session names, so that a desktop
@@ -96,6 +99,13 @@ std::string SdlBackend::OpenScreen() {
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   }
+  // SDL 2.26 lists the monitors of every X screen through XRandR in its own
+  // order and centres a window on the first, which is on screen 0; it has
+  // no map from its displays to X screens. Without XRandR it sees only the
+  // screen DISPLAY names, and centres the window there. The cost: on that
+  // screen SDL no longer tells its monitors apart. SDL_VIDEO_X11_XRANDR
+  // in the environment still wins.
+  if (x11 && ScreenOfDisplay(x11) > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   IgnoreLateWakeUpErrors();
   int started = 0;
   {
@@ -122,23 +132,42 @@ std::string SdlBackend::OpenScreen() {
   // no keys; unless the user asked for one by name, that is no display.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && !asked && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    Shutdown();
+    Close();
     return std::string(kCannotOpen) + "no display could be reached";
   }
   // On X11 the window surface stays in shared memory: a 640x480 indexed
   // image needs no GL, which would cost some 90 MB. Other drivers have no
   // such surface and keep SDL's default.
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool on_x11 = driver && std::strcmp(driver, "x11") == 0;
+  if (on_x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
   const int k = StartScale(usable.w, usable.h, 0, 0);
-  window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
-                                 kScreenHeight * k, SDL_WINDOW_RESIZABLE));
-  if (!window_) {
+  const auto create = [&] {
+    window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
+                                   kScreenHeight * k, SDL_WINDOW_RESIZABLE));
+    return window_ != nullptr;
+  };
+  bool created = create();
+  undrawable_ = false;
+  // On a screen whose visual SDL cannot draw into (30 bits, 8 bits), the
+  // window is made again on one it can; a user's SDL_VIDEO_X11_WINDOW_VISUALID wins.
+  if (created && on_x11 && !SDL_GetWindowSurface(window_.get())) {
+    if (const unsigned long visual = DrawableVisual(window_.get()); visual != 0) {
+      window_.reset();
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%lx", visual);
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+      created = create();
+    }
+    undrawable_ = created && !SDL_GetWindowSurface(window_.get());
+  }
+  if (!created) {
     std::string reason = std::string(kCannotOpen) + SDL_GetError();
-    Shutdown();
+    Close();
     return reason;
   }
+  colour_mapped_ = on_x11 && MapColours(window_.get(), kPalette, palette_);
   // The window manager tells the border sizes once it has framed the
   // window; where the frame would push the window off the usable area, the
   // next smaller scale is taken. Events pumped here wait in SDL's queue.
@@ -156,6 +185,8 @@ std::string SdlBackend::OpenScreen() {
   if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) screen = usable;
   SDL_SetWindowMaximumSize(window_.get(), std::max(screen.w, kScreenWidth) * kMaxScreens,
                            std::max(screen.h, kScreenHeight) * kMaxScreens);
+  // Only taskbars that match no desktop entry need it; no message if not.
+  (void)SetX11WindowIcons(window_.get());
   SDL_StartTextInput();
   must_present_ = true;
   surface_lost_ = false;
@@ -164,21 +195,29 @@ std::string SdlBackend::OpenScreen() {
   return {};
 }
 
-void SdlBackend::CloseScreen() { Shutdown(); }
-
-void SdlBackend::ToggleFullscreen() {
+void SdlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  int old_w = 0, old_h = 0;
+  const bool x11 = !full && X11WindowSize(window_.get(), old_w, old_h);
   if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     WriteDiagnostic(std::string("xyscope: cannot ") + (full ? "leave" : "switch to") +
                     " full screen: " + SDL_GetError());
     return;
+  }
+  int new_w = 0, new_h = 0;
+  if (x11 && X11WindowSize(window_.get(), new_w, new_h) && new_w == old_w && new_h == old_h) {
+    // No window manager made the window full screen (there may be none):
+    // the window goes back to what it was, and SDL with it.
+    SDL_SetWindowFullscreen(window_.get(), 0);
+    SDL_SetWindowSize(window_.get(), old_w, old_h);
+    WriteDiagnostic("xyscope: cannot switch to full screen: no window manager made the window full screen");
   }
   ShowCursorUnlessFullscreen();
   writer_.Invalidate();
   must_present_ = true;
 }
 
-void SdlBackend::ShowCursorUnlessFullscreen() {
+void SdlWindow::ShowCursorUnlessFullscreen() {
   // Also after a size change: the window manager may have made the window
   // full screen on its own.
   const bool hide = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -190,7 +229,7 @@ void SdlBackend::ShowCursorUnlessFullscreen() {
   cursor_hidden_ = hide;
 }
 
-void SdlBackend::HandleEvent(const SDL_Event& event) {
+void SdlWindow::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: {
       // Closing the window reads as Esc; a lost display does not.
@@ -243,7 +282,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
   }
 }
 
-KeyPress SdlBackend::NextKey(const Screen& screen) {
+KeyPress SdlWindow::NextKey(const Screen& screen) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   for (;;) {
@@ -257,76 +296,49 @@ KeyPress SdlBackend::NextKey(const Screen& screen) {
   }
 }
 
-void SdlBackend::Present(const Screen& screen) {
+void SdlWindow::Present(const Screen& screen) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (!surface) return LoseSurface("cannot draw into the window");
+  // A new surface after a size change comes with a palette of its own.
+  if (colour_mapped_ && surface->format->palette &&
+      SDL_SetPaletteColors(surface->format->palette, palette_.data(), 0, static_cast<int>(palette_.size())) != 0) {
+    return LoseSurface("cannot set the window's colours");
+  }
   if (!ConvertRects(screen, surface)) return LoseSurface("cannot draw into the window");
   if (!UpdateRects()) return LoseSurface("cannot show the window");
   presented_generation_ = screen.generation();
   must_present_ = false;
 }
 
-[[gnu::noinline]] bool SdlBackend::ConvertRects(const Screen& screen, SDL_Surface* surface) {
-  return writer_.Write(screen.pixels().data(), screen.ink(), surface);
+[[gnu::noinline]] bool SdlWindow::ConvertRects(const Screen& screen, SDL_Surface* surface) {
+  return writer_.Write(DrawnOf(screen), surface);
 }
 
-[[gnu::noinline]] bool SdlBackend::UpdateRects() {
+[[gnu::noinline]] bool SdlWindow::UpdateRects() {
   if (writer_.full()) return SDL_UpdateWindowSurface(window_.get()) == 0;
   const std::vector<SDL_Rect>& rects = writer_.rects();
   if (rects.empty()) return true;
   return SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size())) == 0;
 }
 
-void SdlBackend::LoseSurface(std::string_view what) {
+void SdlWindow::LoseSurface(std::string_view what) {
   // A window too large for memory, or one the window system refuses: the
   // session goes on, and the next size change tries again.
   WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError() +
-                  " (nothing is shown until the window changes size)");
+                  (undrawable_ ? " (SDL can draw on none of this screen's visuals)"
+                               : " (nothing is shown until the window changes size)"));
   surface_lost_ = true;
   writer_.Invalidate();
 }
 
-void SdlBackend::DiscardKeys() {
+void SdlWindow::DiscardKeys() {
   queue_.Clear();
   if (sdl_started_) SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 
-void SdlBackend::WriteConsoleLine(std::string_view cp866) {
-  if (console_failed_) return;
-  if (!console_.WriteLine(cp866)) {
-    const int error = errno;
-    console_failed_ = true;
-    WriteDiagnostic("xyscope: cannot write on " + std::string(console_.name()) + ": " + std::strerror(error));
-  }
-}
-
-int SdlBackend::FinalStatus(int code) const { return code == 0 && console_failed_ ? 2 : code; }
-
-void SdlBackend::WriteDiagnostic(std::string_view utf8) {
-  std::string line(utf8);
-  line += '\n';
-  // Standard error is the last place to report to; a failure there goes untold.
-  (void)WriteAll(2, line.data(), line.size());
-}
-
-void SdlBackend::Fail(std::string_view what) {
+void SdlWindow::Fail(std::string_view what) {
   WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError());
   Exit(1);
 }
 
-void SdlBackend::Exit(int code) {
-  Shutdown();
-  std::exit(FinalStatus(code));
-}
-
 }  // namespace xyscope::sdl
-
-namespace xyscope {
-
-std::unique_ptr<Backend> MakeDesktopBackend() {
-  // Before the terminal and the window open their files.
-  OpenClosedStandardFds();
-  return std::make_unique<sdl::SdlBackend>();
-}
-
-}  // namespace xyscope

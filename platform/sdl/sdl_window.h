@@ -1,15 +1,18 @@
-// The desktop backend: an SDL2 window on the plain window surface (no GL),
-// keys from SDL events, lines to the terminal.
+// The desktop's window: an SDL2 window on the plain window surface (no GL),
+// and the keys from its events. The desktop backend puts it together with
+// the terminal console and the signals.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/key_queue.h"
-#include "platform/posix/tty_console.h"
 #include "platform/sdl/surface_writer.h"
 
 namespace xyscope::sdl {
@@ -18,32 +21,30 @@ namespace xyscope::sdl {
 // borders (border_w, border_h in all) fits a usable area of usable_w x usable_h.
 int StartScale(int usable_w, int usable_h, int border_w, int border_h);
 
-class SdlBackend final : public Backend {
+// The screen number an X display name gives ("host:0.1" gives 1), or 0.
+int ScreenOfDisplay(std::string_view display);
+
+class SdlWindow {
  public:
-  // Starts the console on the controlling terminal and installs the signal
-  // handlers; opens no window yet.
-  SdlBackend();
-  // Writes console lines to console_fd and installs no signal handlers: a
-  // backend that changes nothing in the process around it, for tests.
-  explicit SdlBackend(int console_fd);
-  ~SdlBackend() override;
-  SdlBackend(const SdlBackend&) = delete;
-  SdlBackend& operator=(const SdlBackend&) = delete;
+  // Tells its failures through owner's WriteDiagnostic, and ends the process
+  // through owner's Exit when the display is lost; opens no window yet.
+  explicit SdlWindow(Backend& owner) : owner_(owner) {}
+  ~SdlWindow() { Close(); }
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
 
   // Opens the window at the largest whole scale that fits the desktop with
   // its borders, on the display the session names (or on the driver named in
-  // SDL_VIDEODRIVER). The reason for a failure names the display.
-  std::string OpenScreen() override;
-  void CloseScreen() override;
+  // SDL_VIDEODRIVER). Returns "" or the reason for a failure, which names
+  // the display.
+  std::string Open();
+  // Closes the window and SDL; again is harmless.
+  void Close();
   // Keys come out in the order they were typed; Ctrl+Pause goes ahead of
   // all of them. Alt+Enter toggles full screen and is no key. Before it
   // sleeps, the window is brought up to date with screen.
-  KeyPress NextKey(const Screen& screen) override;
-  void DiscardKeys() override;
-  void WriteConsoleLine(std::string_view cp866) override;
-  void WriteDiagnostic(std::string_view utf8) override;
-  int FinalStatus(int code) const override;
-  [[noreturn]] void Exit(int code) override;
+  KeyPress NextKey(const Screen& screen);
+  void DiscardKeys();
 
   // The window, null while none is open.
   SDL_Window* window() const { return window_.get(); }
@@ -66,12 +67,14 @@ class SdlBackend final : public Backend {
   bool UpdateRects();
   void LoseSurface(std::string_view what);
   [[noreturn]] void Fail(std::string_view what);
-  void Shutdown();
+  // The owner's, for the window's own messages and its end.
+  void WriteDiagnostic(std::string_view utf8) { owner_.WriteDiagnostic(utf8); }
+  [[noreturn]] void Exit(int code) {
+    owner_.Exit(code);
+    std::abort();  // an owner's Exit never returns
+  }
 
-  TtyConsole console_;
-  // A console line could not be written: later ones are not tried, so the
-  // failure is told once, and the exit status tells it too.
-  bool console_failed_ = false;
+  Backend& owner_;
   bool sdl_started_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   KeyQueue queue_;
@@ -80,6 +83,12 @@ class SdlBackend final : public Backend {
   bool must_present_ = true;
   // No surface could be had; nothing is presented until the size changes.
   bool surface_lost_ = false;
+  // On an 8-bit colour-mapped screen: the window surface's palette, so
+  // that SDL maps each colour of the frame to the colormap cell it has.
+  bool colour_mapped_ = false;
+  // No visual of the screen gives a surface: a new size will not help.
+  bool undrawable_ = false;
+  std::array<SDL_Color, 256> palette_{};
   bool cursor_hidden_ = false;
   std::uint64_t presented_generation_ = 0;
   SurfaceWriter writer_;

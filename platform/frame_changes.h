@@ -1,0 +1,96 @@
+// Where the next frame differs from the one a backend shows, found from what
+// each frame drew (the screen's record of dots and character cells), not by
+// comparing whole screens. Every front end presents through it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace xyscope {
+
+// What one frame drew: its pixels (kScreenWidth x kScreenHeight palette
+// indices), and the places where they may be other than black. Outside the
+// dots and cells the frame is black.
+struct Drawn {
+  const std::uint8_t* pixels = nullptr;
+  std::span<const std::uint32_t> dots;  // as PackDot packs them
+  std::span<const Box> cells;
+  // False when the frame drew more than its record holds: then only a whole
+  // write is sure to show it.
+  bool complete = false;
+};
+
+// The screen's frame as drawn so far.
+Drawn DrawnOf(const Screen& screen);
+
+// Pixels [x, x + w) of row y.
+struct Span {
+  int x;
+  int y;
+  int w;
+};
+
+// Keeps what a display shows, as the record of the frame last taken, and
+// works out what to write so that it shows the next one.
+class ShownFrame {
+ public:
+  // Bands of this many rows get a box each, so that the boxes follow a
+  // figure's outline rather than its whole extent.
+  static constexpr int kBandRows = 32;
+
+  // The display's contents are unknown: the next Take writes everything.
+  void Invalidate() { valid_ = false; }
+
+  // Takes `next` as shown. Returns true when only these need writing from
+  // next.pixels: the dots of the frame shown before (before_dots()), those
+  // of next (after_dots(); both are empty when the two frames have the same
+  // dots in the same colours and order), and the spans. Every pixel where next differs from the
+  // frame shown before is one of them, and all of them lie in boxes(). Of
+  // the character cells, only the groups of eight pixels that changed are
+  // spans; dots are fewer than their comparisons would cost. Returns false
+  // when all of the frame must be written (nothing shown yet, Invalidate,
+  // or a frame whose record is not complete); the lists are then empty.
+  bool Take(const Drawn& next);
+
+  std::span<const std::uint32_t> before_dots() const {
+    return same_dots_ ? std::span<const std::uint32_t>{} : dots_[1 - current_];
+  }
+  std::span<const std::uint32_t> after_dots() const {
+    return same_dots_ ? std::span<const std::uint32_t>{} : dots_[current_];
+  }
+  const std::vector<Span>& spans() const { return spans_; }
+  // Do not overlap; at most one per band of kBandRows rows, all of its rows.
+  const std::vector<Box>& boxes() const { return boxes_; }
+
+ private:
+  void AddRows(const Box& b);
+  struct Band {
+    int left;
+    int right;
+  };
+  static void DotBands(std::span<const std::uint32_t> dots, std::vector<Band>& out);
+  void Keep(const Drawn& next);
+
+  bool valid_ = false;
+  // The dots of the frame shown, and of the one before it.
+  std::vector<std::uint32_t> dots_[2];
+  int current_ = 0;
+  bool same_dots_ = false;
+  std::vector<Box> cells_;
+  std::vector<std::size_t> cell_at_;  // where each cell's pixels start
+  std::vector<bool> matched_;
+  // The pixels of the cells, box after box, row after row.
+  std::vector<std::uint8_t> cell_pixels_;
+  std::vector<Span> spans_;
+  std::vector<Box> boxes_;
+  // Per band, the columns it changes in; inside out while empty.
+  std::vector<Band> bands_;
+  // The columns of the shown frame's dots, per band, and of the next one's.
+  std::vector<Band> dot_bands_;
+  std::vector<Band> next_dot_bands_;
+};
+
+}  // namespace xyscope

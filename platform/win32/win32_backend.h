@@ -1,0 +1,74 @@
+// The backend for Windows: a Win32 window that shows the screen as an 8-bit
+// DIB at the largest whole scale that fits, and the Windows console.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/key_queue.h"
+#include "platform/win32/console.h"
+
+namespace xyscope::win32 {
+
+// The largest whole scale at which the picture and a window frame of
+// border_w x border_h fit in usable_w x usable_h; at least 1.
+int StartScale(int usable_w, int usable_h, int border_w, int border_h);
+
+// Where the picture goes in a client area of client_w x client_h: the
+// largest whole scale that fits (at least 1), centred.
+RECT PictureRect(int client_w, int client_h);
+
+class Win32Backend final : public Backend {
+ public:
+  // Sets up the console, Ctrl+C and DPI awareness; opens no window yet.
+  Win32Backend();
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  std::string OpenScreen() override;
+  void CloseScreen() override;
+  // Keys come out in the order they were typed; Ctrl+Pause and Ctrl+C in
+  // the console go ahead of them all. Sleeps in GetMessage.
+  KeyPress NextKey(const Screen& screen) override;
+  void DiscardKeys() override;
+  void WriteConsoleLine(std::string_view cp866) override;
+  void WriteDiagnostic(std::string_view utf8) override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  struct WindowDeleter {
+    void operator()(HWND window) const { DestroyWindow(window); }
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static BOOL WINAPI ConsoleHandler(DWORD event);
+  LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void Handle(const MSG& message);
+  void Paint(HWND window, HDC dc, bool with_border);
+  void Present(const Screen& screen);
+  void ToggleFullscreen();
+  void Shutdown();
+
+  Console console_;
+  HINSTANCE instance_ = nullptr;
+  ATOM class_ = 0;
+  std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter> window_;
+  KeyQueue queue_;
+  std::uint64_t presented_generation_ = 0;
+  bool must_present_ = true;
+  bool fullscreen_ = false;
+  bool paint_failed_ = false;
+  WINDOWPLACEMENT placement_{};
+  LONG_PTR style_ = 0;
+  // Ctrl+C in the console, set on the console's own thread.
+  static std::atomic<bool> console_break_;
+  // The thread that runs the message loop, for the console's thread to wake.
+  static std::atomic<DWORD> thread_;
+};
+
+}  // namespace xyscope::win32

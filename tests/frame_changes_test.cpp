@@ -1,0 +1,154 @@
+// Finding what changed from the frames' records: every changed pixel is
+// written and shown, whatever keys made the frames, and little else is.
+#include <random>
+
+#include "platform/frame_changes.h"
+#include "tests/test_support.h"
+
+namespace xyscope::testing {
+namespace {
+
+// A frame and its record, kept past the next DrawFrame.
+struct Kept {
+  Screen::Pixels pixels;
+  std::vector<std::uint32_t> dots;
+  std::vector<Box> cells;
+  bool complete;
+  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete}; }
+};
+
+Kept Keep(const Screen& screen) {
+  const Drawn d = DrawnOf(screen);
+  return Kept{screen.pixels(), {d.dots.begin(), d.dots.end()}, {d.cells.begin(), d.cells.end()}, d.complete};
+}
+
+bool In(const Box& b, int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }
+
+// The promises of Take for one pair of frames.
+void ExpectCovered(const ShownFrame& shown, const Kept& before, const Kept& after, const std::string& what) {
+  std::vector<bool> written(static_cast<std::size_t>(kScreenWidth * kScreenHeight));
+  for (const std::uint32_t d : shown.before_dots()) written[DotIndex(d)] = true;
+  for (const std::uint32_t d : shown.after_dots()) written[DotIndex(d)] = true;
+  for (const Span& s : shown.spans()) {
+    for (int x = s.x; x < s.x + s.w; ++x) written[static_cast<std::size_t>(s.y * kScreenWidth + x)] = true;
+  }
+  const auto& boxes = shown.boxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      EXPECT_TRUE(boxes[i].bottom <= boxes[j].top || boxes[j].bottom <= boxes[i].top) << what << ": boxes overlap";
+    }
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+      if (before.pixels[at] != after.pixels[at]) {
+        ASSERT_TRUE(written[at]) << what << ": the change at (" << x << ", " << y << ") is not written";
+      }
+      if (!written[at]) continue;
+      bool shown_in_box = false;
+      for (const Box& b : boxes) shown_in_box = shown_in_box || In(b, x, y);
+      ASSERT_TRUE(shown_in_box) << what << ": (" << x << ", " << y << ") is written but in no box";
+    }
+  }
+}
+
+class FrameChanges : public HeadlessTest {
+ protected:
+  Kept Draw(const SignalSettingsRecord& s) {
+    SignalSettings = s;
+    DrawFrame();
+    return Keep(CurrentScreen());
+  }
+};
+
+TEST_F(FrameChanges, EveryChangedPixelIsWrittenAndInABoxOnRandomKeyWalks) {
+  OpenScreen();
+  SetDrawObserver(nullptr);
+  std::mt19937 rng(17);
+  SignalSettingsRecord s = kDefaults;
+  ShownFrame shown;
+  Kept before = Draw(s);
+  EXPECT_FALSE(shown.Take(before.drawn())) << "the first frame is written whole";
+  for (int i = 0; i < 300; ++i) {
+    switch (rng() % 7) {
+      case 0: s.AmplitudeY = static_cast<std::int16_t>(s.AmplitudeY + 10); break;
+      case 1: s.AmplitudeY = static_cast<std::int16_t>(s.AmplitudeY - 10); break;
+      case 2: s.MultiplierY = static_cast<std::int16_t>(s.MultiplierY + 1); break;
+      case 3: s.MultiplierY = static_cast<std::int16_t>(s.MultiplierY - 1); break;
+      case 4: s.PhaseY = s.PhaseY == 11 ? 0 : s.PhaseY + 1; break;
+      case 5: s.AmplitudeY = static_cast<std::int16_t>(rng() % 400); break;  // sometimes over the labels
+      default: break;  // a key that changes nothing
+    }
+    const Kept after = Draw(s);
+    ASSERT_TRUE(shown.Take(after.drawn()));
+    ExpectCovered(shown, before, after, "key " + std::to_string(i));
+    before = after;
+  }
+}
+
+TEST_F(FrameChanges, AKeyWritesTheDotsAndOnlyTheLabelCellsThatChanged) {
+  OpenScreen();
+  ShownFrame shown;
+  const Kept ring = Draw(kDefaults);
+  shown.Take(ring.drawn());
+  SignalSettingsRecord home = kDefaults;
+  home.AmplitudeY = 110;
+  const Kept taller = Draw(home);
+  ASSERT_TRUE(shown.Take(taller.drawn()));
+  ExpectCovered(shown, ring, taller, "Home");
+  // Line 2's "100" becomes "110": its middle cell, column 256, rows 310-317.
+  ASSERT_FALSE(shown.spans().empty());
+  for (const Span& s : shown.spans()) {
+    EXPECT_EQ(s.x, 256);
+    EXPECT_EQ(s.w, 8);
+    EXPECT_TRUE(s.y >= 310 && s.y < 318) << s.y;
+  }
+  EXPECT_EQ(shown.before_dots().size(), 629u);
+  EXPECT_EQ(shown.after_dots().size(), 629u);
+  int area = 0;
+  for (const Box& b : shown.boxes()) area += (b.right - b.left) * (b.bottom - b.top);
+  EXPECT_LT(area, 45'000) << "the boxes follow the ring, not the whole screen";
+}
+
+TEST_F(FrameChanges, TheSameFrameWritesNothingButTheSameDotsInAnotherColourAreWritten) {
+  OpenScreen();
+  SetDrawObserver(nullptr);
+  ShownFrame shown;
+  shown.Take(Draw(kDefaults).drawn());
+  const Kept again = Draw(kDefaults);
+  ASSERT_TRUE(shown.Take(again.drawn()));
+  EXPECT_TRUE(shown.spans().empty());
+  EXPECT_TRUE(shown.before_dots().empty());
+  EXPECT_TRUE(shown.after_dots().empty());
+  EXPECT_TRUE(shown.boxes().empty());
+  ClearDevice();
+  PutPixel(5, 5, kLightGreen);
+  shown.Take(Keep(CurrentScreen()).drawn());
+  ClearDevice();
+  PutPixel(5, 5, kWhite);
+  const Kept white = Keep(CurrentScreen());
+  ASSERT_TRUE(shown.Take(white.drawn()));
+  ASSERT_EQ(shown.after_dots().size(), 1u);
+  ASSERT_EQ(shown.boxes().size(), 1u);
+  EXPECT_EQ(shown.boxes()[0], (Box{5, 0, 6, ShownFrame::kBandRows})) << "its column, all rows of its band";
+}
+
+TEST_F(FrameChanges, AFrameBeyondItsRecordAndTheOneAfterItAreWrittenWhole) {
+  OpenScreen();
+  SetDrawObserver(nullptr);
+  ShownFrame shown;
+  shown.Take(Draw(kDefaults).drawn());
+  ClearDevice();
+  for (int i = 0; i <= Screen::kMaxDots; ++i) PutPixel(static_cast<std::int16_t>(i % 640), static_cast<std::int16_t>(i / 640), 9);
+  const Kept many = Keep(CurrentScreen());
+  EXPECT_FALSE(many.complete);
+  EXPECT_EQ(CurrentScreen().ink(), (Box{0, 0, 640, 4})) << "the box still holds every dot";
+  EXPECT_FALSE(shown.Take(many.drawn()));
+  EXPECT_FALSE(shown.Take(Draw(kDefaults).drawn()));
+  EXPECT_TRUE(shown.Take(Draw(kDefaults).drawn()));
+  shown.Invalidate();
+  EXPECT_FALSE(shown.Take(Draw(kDefaults).drawn()));
+}
+
+}  // namespace
+}  // namespace xyscope::testing

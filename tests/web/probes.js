@@ -1,0 +1,54 @@
+// The test build's probes: counts what the page schedules and when it puts a
+// frame on the canvas, for the page's tests and benchmarks in every engine.
+// The build puts this file first in the test page's script, so it runs
+// before the program and the page; the page that ships carries none of it.
+// The address's query can bring a fault first, to show how the page meets it:
+//   ?without=2d           the canvas has no 2D context
+//   ?without=webassembly  the browser has no WebAssembly
+//   ?fault=present        the second frame's putImageData throws, inside
+//                         the running program
+//   ?fault=exit           window.__endRuntime() makes the runtime report its
+//                         end through onExit, as one does whose main has
+//                         unwound with nothing keeping it alive
+(function () {
+  "use strict";
+  const probe = { timers: 0, frames: 0, presents: [], keys: [], lastKey: 0 };
+  window.__probe = probe;
+  for (const name of ["setTimeout", "setInterval", "requestAnimationFrame", "requestIdleCallback"]) {
+    const original = window[name];
+    if (!original) continue;
+    window[name] = function (...args) {
+      if (name === "requestAnimationFrame") probe.frames++;
+      else probe.timers++;
+      return original.apply(this, args);
+    };
+  }
+  const query = new URLSearchParams(location.search);
+  const fault = query.get("fault");
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (fault === "present" && probe.presents.length === 1) throw new Error("the canvas went away");
+    const result = put.apply(this, args);
+    probe.presents.push(performance.now());
+    return result;
+  };
+  window.addEventListener("keydown", (event) => {
+    probe.lastKey = performance.now();
+    probe.keys.push(event.timeStamp);
+  }, true);
+  const without = query.get("without");
+  if (without === "2d") HTMLCanvasElement.prototype.getContext = () => null;
+  if (without === "webassembly") delete window.WebAssembly;
+  if (fault === "exit") {
+    // The program's script declares createXyscope after this one has run.
+    let factory;
+    Object.defineProperty(window, "createXyscope", {
+      configurable: true,
+      get: () => (options) => {
+        window.__endRuntime = () => options.onExit(0);
+        return factory(options);
+      },
+      set: (f) => { factory = f; },
+    });
+  }
+})();
