@@ -140,17 +140,22 @@ const ROOMS = [
 ];
 
 check("nothing scrolls and the hint stays in view at every window size", async (t) => {
-  for (const [width, height, scale] of ROOMS) {
-    await t.test(`${width}x${height} at ${scale}`, async (t) => {
+  for (const [w, h, scale] of ROOMS) {
+    await t.test(`${w}x${h} at ${scale}`, async (t) => {
+      let [width, height] = [w, h];
       const session = await sessionFor(t, scale, false);
       if (!session) return;
       const page = await openPage({ width, height, scale, session });
+      // The window the engine gave (a window manager may keep a window
+      // wider than asked); nothing may stand out of it.
       const size = await page.evaluate(() => ({
         w: document.documentElement.scrollWidth, h: document.documentElement.scrollHeight,
-        bodyW: document.body.scrollWidth, bodyH: document.body.scrollHeight,
+        bodyW: document.body.scrollWidth, bodyH: document.body.scrollHeight, inner: [innerWidth, innerHeight],
       }));
+      if (size.inner[0] !== width || size.inner[1] !== height) t.diagnostic(`${engine} gave ${size.inner.join("x")}`);
+      [width, height] = size.inner;
       assert.ok(size.w <= width && size.h <= height && size.bodyW <= width && size.bodyH <= height,
-        `the page is ${size.w}x${size.h} (body ${size.bodyW}x${size.bodyH})`);
+        `the page is ${size.w}x${size.h} (body ${size.bodyW}x${size.bodyH}) in ${width}x${height}`);
       await page.mouse.move(width / 2, height / 2);
       await page.mouse.wheel({ deltaY: 400 });
       await page.mouse.wheel({ deltaX: 400 });
@@ -299,8 +304,15 @@ check("the button and Alt+Enter enter and leave full screen, and there Esc ends 
   assert.equal(await fullscreen(), "room", "the picture and the buttons go full screen together");
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the canvas keeps the keys");
   await sleep(100);
-  const r = await page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
-  assert.ok(r.height / 1080 >= 0.9, `full screen at 1920x1080: the picture is ${r.width}x${r.height}`);
+  // The picture nearly fills the screen, on its limiting side (the
+  // screen the engine gives full screen: 1920x1080 in Chromium here).
+  const { r, screen } = await page.evaluate(() => ({
+    r: document.getElementById("screen").getBoundingClientRect().toJSON(),
+    screen: [document.fullscreenElement.clientWidth, document.fullscreenElement.clientHeight],
+  }));
+  const coverage = screen[0] > screen[1] ? r.height / screen[1] : r.width / screen[0];
+  t.diagnostic(`full screen at ${screen.join("x")}: the picture is ${r.width}x${r.height}, ${(coverage * 100).toFixed(1)}%`);
+  assert.ok(coverage >= 0.9, `full screen at ${screen.join("x")}: the picture is ${r.width}x${r.height}`);
   await page.click("#fullscreen");
   await page.waitFor(() => document.fullscreenElement === null);
   const altEnter = () => page.press(["Alt+Enter"]);
