@@ -1,11 +1,29 @@
 # The direction of the house: app/ -> src/ (the program) -> platform core,
 # and front ends -> platform core. Nothing in platform/ includes or links the
-# program, the core needs only the standard library, and src/ includes only
-# platform/ headers and the standard library.
+# program or holds a main, the core needs only the standard library, and
+# src/ includes only platform/ headers and the standard library.
 #
 # xyscope_check_layout() checks includes and links at configure time; run as
 # `cmake -DXYSCOPE_ROOT=<tree> -P cmake/Layout.cmake` it checks the includes
 # alone (the test `layout` does that).
+
+# Appends to the list `out` each include of the files matching glob (.h and
+# .cpp, relative to root) that is not of the forms `allowed` (a regex).
+function(_xyscope_only_includes root glob allowed why out)
+  set(wrong ${${out}})
+  file(GLOB files "${root}/${glob}.h" "${root}/${glob}.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(${allowed})")
+        file(RELATIVE_PATH rel "${root}" "${file}")
+        string(STRIP "${line}" line)
+        list(APPEND wrong "${rel}: ${line} (${why})")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${wrong}" PARENT_SCOPE)
+endfunction()
 
 # Fails with one line per include in the tree's sources that runs the wrong
 # way.
@@ -19,34 +37,23 @@ function(xyscope_check_includes root)
       string(STRIP "${line}" line)
       list(APPEND wrong "${rel}: ${line} (platform/ never includes the program or its tools)")
     endforeach()
+    # Every entry point lives in app/.
+    file(STRINGS "${file}" mains REGEX "^[a-zA-Z_ ]*[ \t]+(main|wmain|WinMain|wWinMain)[ \t]*\\(")
+    foreach(line IN LISTS mains)
+      file(RELATIVE_PATH rel "${root}" "${file}")
+      string(STRIP "${line}" line)
+      list(APPEND wrong "${rel}: ${line} (entry points live in app/, not in platform/)")
+    endforeach()
   endforeach()
   # The core is the top folder of platform/: standard headers (no extension)
   # and its own.
-  file(GLOB core_files "${root}/platform/*.h" "${root}/platform/*.cpp")
-  foreach(file IN LISTS core_files)
-    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
-    foreach(line IN LISTS lines)
-      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(<[a-z_0-9]+>|\"platform/[a-z_0-9]+\\.(h|inc)\")")
-        file(RELATIVE_PATH rel "${root}" "${file}")
-        string(STRIP "${line}" line)
-        list(APPEND wrong "${rel}: ${line} (the platform core needs only the standard library)")
-      endif()
-    endforeach()
-  endforeach()
-  file(GLOB program_files "${root}/src/*.h" "${root}/src/*.cpp")
-  foreach(file IN LISTS program_files)
-    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
-    foreach(line IN LISTS lines)
-      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(<[a-z_0-9]+>|\"src/[a-z_0-9]+\\.h\"|\"platform/[a-z_0-9]+\\.h\")")
-        file(RELATIVE_PATH rel "${root}" "${file}")
-        string(STRIP "${line}" line)
-        list(APPEND wrong "${rel}: ${line} (the program sees only the platform core and the standard library)")
-      endif()
-    endforeach()
-  endforeach()
+  _xyscope_only_includes("${root}" "platform/*" "<[a-z_0-9]+>|\"platform/[a-z_0-9]+\\.(h|inc)\""
+    "the platform core needs only the standard library" wrong)
+  _xyscope_only_includes("${root}" "src/*" "<[a-z_0-9]+>|\"(src|platform)/[a-z_0-9]+\\.h\""
+    "the program sees only the platform core and the standard library" wrong)
   if(wrong)
     list(JOIN wrong "\n" text)
-    message(FATAL_ERROR "xyscope layout: an include runs the wrong way:\n${text}")
+    message(FATAL_ERROR "xyscope layout: an include or an entry point is in the wrong room:\n${text}")
   endif()
 endfunction()
 

@@ -75,8 +75,9 @@ class Screen {
   // presenting a frame it already showed. Each dot kept below counts one.
   std::uint64_t generation() const { return generation_ + static_cast<std::uint64_t>(dot_count_); }
   // Holds every pixel drawn in a colour other than black since the last
-  // ClearDevice: outside it the screen is black. Two frames can differ only
-  // inside the union of their boxes, so a backend looks for changes there.
+  // ClearDevice: outside it the screen is black. Worked out from the record
+  // below, dot by dot, so it is for the clear of a frame beyond its record
+  // and for tests; a backend finds changes from the record itself.
   Box ink() const;
 
   // What was drawn in a colour other than black since the last ClearDevice,
@@ -127,8 +128,8 @@ void PutPixelChecked(std::int16_t x, std::int16_t y, std::int16_t colour);
 const Screen& CurrentScreen();
 
 // Watches the drawing calls, for recorders that read labels as text or count
-// dots. The screen itself keeps no such record, so a frame costs no more
-// than its pixels when nobody watches.
+// dots. The screen keeps only where it drew, not the calls, so a frame costs
+// no more than its pixels and their places when nobody watches.
 class DrawObserver {
  public:
   virtual ~DrawObserver() = default;

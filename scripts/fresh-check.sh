@@ -45,6 +45,9 @@ mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sourc
   awk '/^deb / { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }
        /^URIs:/ { print $2; exit }' | grep -v security | head -1 || true)
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+  grep -v '^ *#' | grep -oE 'https?://[^ ]*security[^ ]*' | head -1 || true)
+[ -n "$security" ] || security=http://deb.debian.org/debian-security
 
 ref="${XYSCOPE_FRESH_REF:-main}"
 parent="${XYSCOPE_FRESH_DIR:-/var/tmp}"
@@ -77,6 +80,10 @@ debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.l
   tail -20 "$work/debootstrap.log" >&2
   xyscope_fail "fresh-check: debootstrap failed"
 }
+# As a new installation has them: the release, its updates and its
+# security fixes (Firefox ESR, Chromium and others come through those).
+printf 'deb %s %s main\n' "$mirror" "$release" "$mirror" "$release-updates" "$security" "$release-security" \
+  >"$root/etc/apt/sources.list"
 echo "fresh-check: root made in $((SECONDS - start)) s" >&2
 
 git clone --quiet --branch "$ref" --single-branch "$XYSCOPE_ROOT" "$root/xyscope"

@@ -14,7 +14,9 @@ emcmake cmake -S "$XYSCOPE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DXYSCOPE_
   tail -20 "$log" >&2
   xyscope_fail "cmake configuration for the browser failed"
 }
-cmake --build "$dir" -j "$(nproc)" >/dev/null || {
+# The Asyncify list names functions that -O3 may inline away; binaryen
+# says so for each, which is expected and not shown.
+cmake --build "$dir" -j "$(nproc)" 2> >(grep -v "Asyncify onlylist contained a non-matching pattern" >&2) >/dev/null || {
   cmake --build "$dir" -j 1 2>&1 | grep -E "error|Error" | head -20 >&2
   xyscope_fail "the browser build failed"
 }

@@ -132,31 +132,34 @@ def frame(s):
     return px
 
 
-def read_png(path):
-    """An indexed (or grey/RGB 8-bit) PNG as (width, height, palette indices)."""
+def read_png_rows(path):
+    """Decodes a non-interlaced 8-bit or 4-bit PNG: (width, height, colour
+    type, depth, palette as 0xRRGGBB, unfiltered rows as bytearrays)."""
     data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, plte = 8, b"", None
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body[:13])
+            assert interlace == 0
         elif kind == b"PLTE":
             plte = [body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, len(body), 3)]
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
-    assert colour == 3 and depth in (4, 8), (path, colour, depth)
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    bpp = max(1, channels * depth // 8)
     raw = zlib.decompress(idat)
-    stride = (width * depth + 7) // 8
+    stride = (width * channels * depth + 7) // 8
     rows, prev = [], bytearray(stride)
     for y in range(height):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = line[i - 1] if i else 0
-            b, c = prev[i], (prev[i - 1] if i else 0)
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
             if f == 1:
                 line[i] = (line[i] + a) & 255
             elif f == 2:
@@ -167,10 +170,20 @@ def read_png(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
         prev = line
-        px = [v for byte in line for v in (byte >> 4, byte & 15)][:width] if depth == 4 else list(line)
-        rows.extend(INDEX_OF[plte[v]] for v in px)
-    return width, height, rows
+    return width, height, colour, depth, plte, rows
+
+
+def read_png(path):
+    """An indexed PNG as (width, height, palette indices of our palette)."""
+    width, height, colour, depth, plte, lines = read_png_rows(path)
+    assert colour == 3 and depth in (4, 8), (path, colour, depth)
+    px = []
+    for line in lines:
+        values = [v for byte in line for v in (byte >> 4, byte & 15)][:width] if depth == 4 else list(line)
+        px.extend(INDEX_OF[plte[v]] for v in values)
+    return width, height, px
 
 
 def write_png(path, px, width=W, height=H):

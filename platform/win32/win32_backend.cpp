@@ -284,7 +284,8 @@ void Win32Backend::Present(const Screen& screen) {
 
 void Win32Backend::Paint(HWND window, HDC dc, bool with_border) {
   RECT client{0, 0, 0, 0};
-  if (!GetClientRect(window, &client)) return;
+  // Minimised, the window has no client area to show anything in.
+  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return;
   const RECT picture = PictureRect(client.right, client.bottom);
   if (with_border) {
     const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));

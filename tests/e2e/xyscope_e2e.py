@@ -16,13 +16,11 @@ import random
 import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import golden  # noqa: E402
@@ -58,61 +56,8 @@ GUARD = "BGI Error: Graphics not initialized (use InitGraph)"
 NO_FULL_SCREEN = "xyscope: cannot switch to full screen: no window manager made the window full screen"
 
 
-def read_png_rows(path):
-    """Decodes a non-interlaced 8-bit or 4-bit PNG: (width, height, colour
-    type, depth, palette as 0xRRGGBB, unfiltered rows as bytearrays)."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, plte = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body[:13])
-            assert interlace == 0
-        elif kind == b"PLTE":
-            plte = [body[i] << 16 | body[i + 1] << 8 | body[i + 2] for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
-    bpp = max(1, channels * depth // 8)
-    raw = zlib.decompress(idat)
-    stride = (width * channels * depth + 7) // 8
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return width, height, colour, depth, plte, rows
-
-
-def read_png_indices(path):
-    """Decodes an indexed PNG into a list of palette indices of our palette."""
-    width, height, colour, depth, plte, lines = read_png_rows(path)
-    assert colour == 3 and depth in (4, 8), (colour, depth)
-    rows = []
-    for line in lines:
-        if depth == 4:
-            px = [v for byte in line for v in (byte >> 4, byte & 15)][:width]
-        else:
-            px = list(line)
-        rows.extend(INDEX_OF[plte[v]] for v in px)
-    return width, height, rows
+read_png_rows = golden.read_png_rows
+read_png_indices = golden.read_png
 
 
 def read_png_argb(path):
@@ -555,10 +500,7 @@ class WindowTest(unittest.TestCase):
                 prog = self.start()
                 for pressed in ([], keys):
                     self.keys(*pressed) if pressed else None
-                    path = os.path.join(self.tmp, "expected.png")
-                    subprocess.run([os.path.join(BUILD, "xyscope-render"), *pressed, "--out", path], check=True,
-                                   stdout=subprocess.DEVNULL, timeout=120)
-                    expected = b"".join(colours[p] for p in read_png_indices(path)[2])
+                    expected = b"".join(colours[p] for p in self.rendered(*pressed))
                     deadline = time.monotonic() + 10
                     while True:
                         out = subprocess.run([os.path.join(BUILD, "tests", "xhelper"), "screen", self.window],

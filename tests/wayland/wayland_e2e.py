@@ -5,7 +5,7 @@ Each test starts its own headless sway (wlroots' headless backend, pixman
 renderer, no Xwayland) in a private XDG_RUNTIME_DIR, runs the real binary with
 DISPLAY unset on a pseudo-terminal, types with wtype (the virtual-keyboard
 protocol) and takes screenshots with grim (wlr-screencopy). The frames must
-match xyscope-render's PNG pixel for pixel.
+match the golden frames and the formulas' (tests/golden.py) pixel for pixel.
 
 sway serves the window with server-side decorations. For the client-side
 path that GNOME and weston take (libdecor draws the title bar), a weston runs

@@ -33,7 +33,7 @@ export function dots({ amplitude = 100, multiplier = 1, phase = 0 } = {}) {
 // Fails unless the RGBA frame is the figure for the settings: black with
 // green dots exactly where the formulas put them, outside the label rows;
 // inside them, equal to `labels` (a frame whose label rows a person checked,
-// or the renderer's) where given.
+// or the frame of tests/golden.py) where given.
 export function assertFigure(rgba, settings, what, labels = null) {
   const pixels = Buffer.from(rgba);
   const allowed = new Uint8Array(W * H); // 1: may be green, 2: must be green

@@ -14,6 +14,7 @@ set_tests_properties(windows.prefix_removed PROPERTIES LABELS windows FIXTURES_C
 
 set(WINE_TESTS
   WineTest.test_frames_equal_the_formulas_after_each_key_sequence
+  WineTest.test_the_window_has_the_programs_title_and_icon
   WineTest.test_esc_writes_the_two_lines_byte_for_byte_and_exits_zero
   WineTest.test_closing_the_window_is_the_same_as_esc
   WineTest.test_ctrl_pause_writes_caret_c_and_exits_255

@@ -29,6 +29,7 @@ import tempfile
 import time
 import unittest
 
+sys.dont_write_bytecode = True  # a test writes nothing into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -233,9 +234,10 @@ class WineTest(unittest.TestCase):
             (["Right"] * 2, ["Right"] * 2, None),  # multiplier -1
             (["Down"], ["Down"], None),  # phase 11
             (["Up"] * 12, ["Up"] * 12, None),  # round to 11 again
-            # Letters that are scan codes elsewhere, a function key and
-            # Ctrl+C change nothing; the keypad's 7 with NumLock off is Home.
-            (["G", "P", "F1", "ctrl+c", "KP_Home"], ["G", "P", "F1", "Home"], None),
+            # Letters that are scan codes elsewhere, function keys (F10, a
+            # system key, opens no menu) and Ctrl+C change nothing; the
+            # keypad's 7 with NumLock off is Home.
+            (["G", "P", "F1", "F10", "ctrl+c", "KP_Home"], ["G", "P", "F1", "F10", "Home"], None),
         ]
         named = []
         for typed, keys, name in steps:
@@ -243,6 +245,30 @@ class WineTest(unittest.TestCase):
                 self.keys(*typed)
             named += keys
             self.assert_window_shows(named, "after " + (" ".join(named) or "no key"), name=name)
+        self.keys("Escape")
+        self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
+
+    def test_the_window_has_the_programs_title_and_icon(self):
+        prog = self.start()
+        name = subprocess.run(["xprop", "-id", self.window, "_NET_WM_NAME"], env=self.env, capture_output=True,
+                              text=True, check=True, timeout=10).stdout
+        self.assertEqual(name.strip(), f'_NET_WM_NAME(UTF8_STRING) = "{TITLE}"')
+        # wine hands the window's icons to X as ARGB images, each led by its
+        # width and height. Each one holds the icon's bezel colour, which
+        # wine's own default icon lacks.
+        icon = subprocess.run(["xprop", "-id", self.window, "-notype", "-f", "_NET_WM_ICON", "32c", " $0+",
+                               "_NET_WM_ICON"], env=self.env, capture_output=True, text=True, check=True,
+                              timeout=10).stdout
+        numbers = [int(v) for v in re.findall(r"\d+", icon.split(" ", 1)[1])]
+        images, i = {}, 0
+        while i + 1 < len(numbers):
+            w, h = numbers[i], numbers[i + 1]
+            images[(w, h)] = numbers[i + 2:i + 2 + w * h]
+            i += 2 + w * h
+        self.assertIn((32, 32), images, icon[:200])
+        bezel = 0xFF3A3F44
+        for size, pixels in images.items():
+            self.assertIn(bezel, pixels, f"the {size} icon is xyscope's")
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
@@ -451,7 +477,7 @@ def main():
     del sys.argv[1:4]
     tools.require("xyscope wine", "wine", "wineserver", groups=("wine",))
     tools.require("xyscope wine", "x86_64-w64-mingw32-objdump", groups=("windows",))
-    tools.require("xyscope wine", "Xvfb", "xdotool", "xwininfo")
+    tools.require("xyscope wine", "Xvfb", "xdotool", "xwininfo", "xprop")
     if not os.path.isfile(os.path.join(WINBUILD, "tests", "windows", "win32_tests.exe")):
         if os.environ.get("CI") == "true":
             raise SystemExit(f"xyscope wine: no {WINBUILD}: scripts/windows.sh --tests builds it")
