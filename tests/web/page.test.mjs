@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import {
-  assertSameFrame, bodyState, canvasPixels, cannot, check, checkedAll, engine, expectedFrame, goldenFrame, HOMEPAGE, launch, openPage,
+  assertSameFrame, bodyState, canvasPixels, check, checkedAll, engine, expectedFrame, goldenFrame, HOMEPAGE, launch, openPage, openPageIn,
   pagePath, PNG, presentCount, run, sendKeys, shippedPath, sleep, waitForEnd, waitForFrame,
 } from "./steps.mjs";
 
@@ -193,17 +193,8 @@ check("the frame is scaled by a whole factor where that nearly fills the room, e
   const expected = expectedFrame(["ArrowLeft", "ArrowUp"]);
   for (const [width, height, scale] of SIZES) {
     await t.test(`${width}x${height} at ${scale} device pixels per CSS pixel`, async (t) => {
-      let session = run.session;
-      let own = null;
-      if (scale !== 1 && !session.can.deviceScale) {
-        // WebKitGTK takes GTK's scale, a whole number, when it starts.
-        if (!session.can.scaleAtLaunch || !Number.isInteger(scale)) {
-          return cannot(t, "this size", "its automation sets no device pixel ratio but a whole screen scale at launch");
-        }
-        own = session = await launch(engine, { scale });
-      }
-      t.after(() => own?.close());
-      const page = await openPage({ width, height, scale, session });
+      const page = await openPageIn(t, { width, height, scale });
+      if (!page) return;
       await sendKeys(page, ["ArrowLeft", "ArrowUp"]);
       const box = await page.evaluate(() => {
         const r = document.getElementById("screen").getBoundingClientRect();
