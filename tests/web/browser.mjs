@@ -4,6 +4,7 @@
 //   firefox   Debian's Firefox ESR, headless, through puppeteer-core (WebDriver BiDi)
 //   webkit    WebKitGTK's MiniBrowser under its own Xvfb, through
 //             WebKitWebDriver and the small W3C WebDriver client below
+// A page's `viewport` is the size in CSS pixels that the engine gave it.
 // What differs between the engines lives in this file only; the tests ask
 // `session.can` before a step that an engine's automation cannot take:
 //   deviceScale    any device pixel ratio per page (scaleAtLaunch: a whole
@@ -179,6 +180,7 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
   // waitForFunction, addScriptTag).
   const ours = {
     raw: page,
+    viewport: { width, height },
     // What the page wrote to the console as errors, threw uncaught, or
     // failed to load, since it opened.
     errors: () => errors,
@@ -347,9 +349,10 @@ async function launchWebKit(binary, dir, { javascript = true, scale = 1 }) {
   // Drawing on the CPU: under Xvfb the GPU paths run on Mesa's software
   // rasteriser, where WebKit's web process now and then crashes (an invalid
   // opcode in libwebkit2gtk, a fault in swrast_dri.so) when the machine is
-  // busy. The engine's layout, canvas and events are the same.
-  env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
+  // busy, most in its threaded compositor; so no compositing either. The
+  // engine's layout, canvas and events are the same.
   env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
+  env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
   const driver = start("WebKitWebDriver", ["--port=0"], { stdio: ["ignore", "ignore", "pipe"], env });
   let driverLog = "";
   driver.child.stderr.on("data", (chunk) => {
@@ -436,11 +439,9 @@ async function openWebDriverPage(session, htmlPath, options) {
     rect = await session("POST", "/window/rect", { x: 0, y: 0, width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
     inner = await evaluate(() => [window.innerWidth, window.innerHeight]);
   }
-  if (inner[0] !== width || inner[1] !== height) {
-    const err = new Error(`MiniBrowser's window holds no smaller page than ${inner[0]}x${inner[1]} CSS pixels, not ${width}x${height}`);
-    err.code = "ESIZE";
-    throw err;
-  }
+  // What it got; MiniBrowser's window is never narrower than some 447 CSS
+  // pixels.
+  const viewport = { width: inner[0], height: inner[1] };
   await session("POST", "/url", { url: address(htmlPath) + query });
   const actions = (list) => session("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: list }] });
   // One mouse, whose button state lasts from one call to the next.
@@ -457,6 +458,7 @@ async function openWebDriverPage(session, htmlPath, options) {
   };
   return {
     raw: session,
+    viewport,
     evaluate,
     async waitFor(fn, arg, timeout = 20000) {
       const end = Date.now() + timeout;
@@ -524,18 +526,29 @@ async function openWebDriverPage(session, htmlPath, options) {
       await session("POST", `/element/${Object.values(element)[0]}/click`, {});
     },
     tap: noTouch,
-    // WebKit may hand back the picture from before the last change reached
-    // the screen; the page draws nothing on its own, so the same picture
-    // twice in a row is the one a person sees.
+    // Without compositing, WebKit takes a screenshot at the next paint, and
+    // an idle page paints nothing; so a transparent 1x1 pixel is put on the
+    // page and taken away until the picture comes, which it does not change.
     async screenshot() {
-      let last = await session("GET", "/screenshot");
-      for (let i = 0; i < 20; i++) {
-        await new Promise((r) => setTimeout(r, 50));
-        const shot = await session("GET", "/screenshot");
-        if (shot === last) break;
-        last = shot;
+      let shot = null;
+      const taken = session("GET", "/screenshot").then((s) => (shot = s));
+      const nudge = () => evaluate(() => {
+        const id = "__screenshot_nudge";
+        const old = document.getElementById(id);
+        if (old) return old.remove();
+        const dot = document.createElement("div");
+        dot.id = id;
+        dot.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;background:transparent;pointer-events:none";
+        document.documentElement.append(dot);
+      });
+      for (let i = 0; shot === null && i < 100; i++) {
+        await nudge();
+        await Promise.race([taken, new Promise((r) => setTimeout(r, 50))]);
       }
-      return Buffer.from(last, "base64");
+      await taken;
+      // Gone again, however many times it was put.
+      await evaluate(() => document.getElementById("__screenshot_nudge")?.remove());
+      return Buffer.from(shot, "base64");
     },
     async close() {},
   };

@@ -132,18 +132,17 @@ export async function openPageIn(t, options = {}) {
     session = await launch(engine, { scale });
     t.after(() => session.close());
   }
-  try {
-    if (options.at) return await session.open(options.at, { ...options });
-    return await openPage({ ...options, session });
-  } catch (err) {
-    if (err.code !== "ESIZE") throw err;
-    if (options.fallback) {
-      t.diagnostic(`${engine}: ${err.message}; at ${options.fallback.width}x${options.fallback.height} instead`);
-      return openPageIn(t, { ...options, ...options.fallback, fallback: undefined });
-    }
-    cannot(t, `a window of ${options.width}x${options.height}`, err.message);
-    return null;
+  const page = options.at ? await session.open(options.at, { ...options }) : await openPage({ ...options, session });
+  const { width = page.viewport.width, height = page.viewport.height } = options;
+  if (page.viewport.width === width && page.viewport.height === height) return page;
+  await page.close();
+  const why = `the engine's window holds no page smaller than ${page.viewport.width}x${page.viewport.height}`;
+  if (options.fallback) {
+    t.diagnostic(`${engine}: ${why}; at ${options.fallback.width}x${options.fallback.height} instead`);
+    return openPageIn(t, { ...options, ...options.fallback, fallback: undefined });
   }
+  cannot(t, `a window of ${width}x${height}`, why);
+  return null;
 }
 
 export const presentCount = (page) => page.evaluate(() => window.__probe.presents.length);
