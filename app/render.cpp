@@ -13,9 +13,9 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/pc_keys.h"
-#include "platform/quoted.h"
 #include "platform/posix/std_fds.h"
 #include "platform/posix/tty_console.h"
+#include "platform/quoted.h"
 #include "src/oscilloscope.h"
 #include "tools/png_writer.h"
 #include "tools/render_args.h"
@@ -33,8 +33,8 @@ int Fail(int code, const std::string& message) {
 // took standard output); a closed or failing one is an error.
 int Print(int fd, const std::string& text, unsigned closed_fds, std::string_view what) {
   if (closed_fds & (1u << fd)) {
-    return Fail(2, "cannot print " + std::string(what) + ": standard " +
-                       (fd == STDOUT_FILENO ? "output" : "error") + " is closed");
+    return Fail(2, "cannot print " + std::string(what) + ": standard " + (fd == STDOUT_FILENO ? "output" : "error") +
+                       " is closed");
   }
   if (!xyscope::WriteAll(fd, text.data(), text.size())) {
     return Fail(2, "cannot print " + std::string(what) + ": " + std::strerror(errno));
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   if (options->help) return Print(STDOUT_FILENO, render::Usage(), closed_fds, "the usage");
   if (options->version) return Print(STDOUT_FILENO, render::VersionLine() + "\n", closed_fds, "the version");
   std::vector<KeyRun> script = options->keys;
-  if (script.empty() || script.back().key != KeyPress::Char(pc::kEscape)) script.push_back({KeyPress::Char(pc::kEscape)});
+  if (script.empty() || script.back().key != KeyPress::Char(pc::kEscape))
+    script.push_back({KeyPress::Char(pc::kEscape)});
   HeadlessBackend backend(std::move(script));
   SetBackend(backend);
   try {

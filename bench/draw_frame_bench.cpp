@@ -59,7 +59,7 @@ BENCHMARK(BM_DrawFrame);
 // program's loop does. The keys cycle through all six controls.
 void BM_KeyThroughput(benchmark::State& state) {
   constexpr int kKeys = 100'000;
-  const KeyPress cycle[] = {KeyPress::Scan(pc::kHome), KeyPress::Scan(pc::kLeft), KeyPress::Scan(pc::kUp),
+  const KeyPress cycle[] = {KeyPress::Scan(pc::kHome), KeyPress::Scan(pc::kLeft),  KeyPress::Scan(pc::kUp),
                             KeyPress::Scan(pc::kEnd),  KeyPress::Scan(pc::kRight), KeyPress::Scan(pc::kDown)};
   for (auto _ : state) {
     state.PauseTiming();

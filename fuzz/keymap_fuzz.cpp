@@ -39,12 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case KeyPress::Kind::Character:
         Check(key->code != 0);  // 0 would start an extended key
         break;
-      case KeyPress::Kind::Extended:
-        Check(key->code != 0);
-        break;
-      case KeyPress::Kind::Break:
-        Check(scancode == SDL_SCANCODE_PAUSE && (mod & KMOD_CTRL) != 0);
-        break;
+      case KeyPress::Kind::Extended: Check(key->code != 0); break;
+      case KeyPress::Kind::Break: Check(scancode == SDL_SCANCODE_PAUSE && (mod & KMOD_CTRL) != 0); break;
     }
   }
 

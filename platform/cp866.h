@@ -39,9 +39,7 @@ inline constexpr std::array<char32_t, 128> kUpperHalf = {
 };
 
 // Unicode code point of one CP866 byte; ASCII stands for itself.
-constexpr char32_t ToUnicode(std::uint8_t byte) {
-  return byte < 0x80 ? char32_t{byte} : kUpperHalf[byte - 0x80u];
-}
+constexpr char32_t ToUnicode(std::uint8_t byte) { return byte < 0x80 ? char32_t{byte} : kUpperHalf[byte - 0x80u]; }
 
 // CP866 byte for a code point, or -1 when the code page has none.
 constexpr int FromUnicode(char32_t cp) {

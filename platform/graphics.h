@@ -44,16 +44,15 @@ struct Box {
 constexpr Box Union(const Box& a, const Box& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
-  return Box{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-             a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+  return Box{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+             a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
 // A dot as the screen's record keeps it: x in bits 0-9, y in bits 10-18,
 // its colour in bits 20-23. Two records with the same dots in the same order
 // are the same numbers.
 constexpr std::uint32_t PackDot(int x, int y, int colour) {
-  return static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 10 |
-         static_cast<std::uint32_t>(colour) << 20;
+  return static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 10 | static_cast<std::uint32_t>(colour) << 20;
 }
 constexpr int DotX(std::uint32_t dot) { return static_cast<int>(dot & 0x3FF); }
 constexpr int DotY(std::uint32_t dot) { return static_cast<int>((dot >> 10) & 0x1FF); }

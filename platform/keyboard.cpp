@@ -23,13 +23,9 @@ std::uint8_t ReadKey() {
   Backend& backend = CurrentBackend();
   const KeyPress key = backend.NextKey(CurrentScreen());
   switch (key.kind) {
-    case KeyPress::Kind::Character:
-      return key.code;
-    case KeyPress::Kind::Extended:
-      g_pending_scan = key.code;
-      return 0;
-    case KeyPress::Kind::Break:
-      break;
+    case KeyPress::Kind::Character: return key.code;
+    case KeyPress::Kind::Extended: g_pending_scan = key.code; return 0;
+    case KeyPress::Kind::Break: break;
   }
   backend.DiscardKeys();
   WriteLine("^C");

@@ -29,12 +29,8 @@ static_assert(kFarewell2.size <= 255, "a text of the program holds at most 255 c
 }  // namespace
 
 int RunOscilloscope() {
-  SignalSettings = {.AmplitudeX = 100,
-                    .AmplitudeY = 100,
-                    .MultiplierX = 1,
-                    .MultiplierY = 1,
-                    .PhaseX = 0.0,
-                    .PhaseY = 0.0};
+  SignalSettings = {
+      .AmplitudeX = 100, .AmplitudeY = 100, .MultiplierX = 1, .MultiplierY = 1, .PhaseX = 0.0, .PhaseY = 0.0};
   GraphDriver = kDetect;
   InitGraph(GraphDriver, GraphMode, kDriverPath);
   // Anything but Esc; the loop tests before each pass, so the first frame is

@@ -83,7 +83,7 @@ class WaveMemo {
  private:
   std::int16_t multiplier_ = 0;
   double phase_ = 0.0;
-  std::size_t known_ = 0;  // none at first, whatever the settings
+  std::size_t known_ = 0;             // none at first, whatever the settings
   std::array<double, 640> values_{};  // room for the 629 dots
 };
 
@@ -110,8 +110,8 @@ void DrawFrame() {
   const std::size_t cosines_kept = g_cosine_y.Use(s.MultiplierY, s.PhaseY);
   std::size_t dot = 0;
   for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep, ++dot) {
-    const double sine = dot < sines_kept ? g_sine_x[dot]
-                                         : g_sine_x.Keep(dot, std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit));
+    const double sine =
+        dot < sines_kept ? g_sine_x[dot] : g_sine_x.Keep(dot, std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit));
     const double cosine = dot < cosines_kept
                               ? g_cosine_y[dot]
                               : g_cosine_y.Keep(dot, std::cos(s.MultiplierY * sweep + s.PhaseY * kPhaseUnit));

@@ -1,11 +1,10 @@
 // The terminal console: the code set of the farewell lines, and the check for
 // CP866 locales.
-#include "platform/posix/tty_console.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/cp866.h"
+#include "platform/posix/tty_console.h"
 
 namespace xyscope {
 namespace {
@@ -68,7 +67,8 @@ TEST(TtyConsole, AFailedWriteIsReported) {
 
 TEST(TtyConsole, RecognisesTheNamesOfCp866) {
   for (const char* name : {"CP866", "cp866", "IBM866", "ibm-866", "866"}) EXPECT_TRUE(IsCp866CodeSet(name)) << name;
-  for (const char* name : {"UTF-8", "ANSI_X3.4-1968", "KOI8-R", "CP1251", ""}) EXPECT_FALSE(IsCp866CodeSet(name)) << name;
+  for (const char* name : {"UTF-8", "ANSI_X3.4-1968", "KOI8-R", "CP1251", ""})
+    EXPECT_FALSE(IsCp866CodeSet(name)) << name;
 }
 
 }  // namespace

@@ -7,9 +7,9 @@ namespace xyscope::cp866 {
 namespace {
 
 TEST(Cp866, RussianLettersSitWhereTheCodePageHasThem) {
-  const std::pair<const char*, std::uint8_t> cases[] = {
-      {"А", 0x80}, {"Я", 0x9F}, {"а", 0xA0}, {"п", 0xAF}, {"р", 0xE0},
-      {"я", 0xEF}, {"Ё", 0xF0}, {"ё", 0xF1}, {"░", 0xB0}, {"№", 0xFC}};
+  const std::pair<const char*, std::uint8_t> cases[] = {{"А", 0x80}, {"Я", 0x9F}, {"а", 0xA0}, {"п", 0xAF},
+                                                        {"р", 0xE0}, {"я", 0xEF}, {"Ё", 0xF0}, {"ё", 0xF1},
+                                                        {"░", 0xB0}, {"№", 0xFC}};
   for (const auto& [utf8, byte] : cases) {
     EXPECT_EQ(FromUtf8(utf8), std::string(1, static_cast<char>(byte))) << utf8;
     EXPECT_EQ(ToUtf8(std::string(1, static_cast<char>(byte))), utf8);
@@ -32,9 +32,11 @@ TEST(Cp866, CompileTimeTextMatchesTheRuntimeConversion) {
 }
 
 TEST(Cp866, MalformedUtf8IsSkippedNotLoopedOn) {
-  EXPECT_EQ(FromUtf8("a\xD0"), "a");         // cut short
-  EXPECT_EQ(FromUtf8("\xFF" "b\x80"), "b");  // stray bytes
-  EXPECT_EQ(FromUtf8("\xD0\x41"), "A");      // lead byte without its tail
+  EXPECT_EQ(FromUtf8("a\xD0"), "a");  // cut short
+  EXPECT_EQ(FromUtf8("\xFF"
+                     "b\x80"),
+            "b");                        // stray bytes
+  EXPECT_EQ(FromUtf8("\xD0\x41"), "A");  // lead byte without its tail
 }
 
 TEST(Cp866, OverlongFormsSurrogatesAndValuesPastTheLastCodePointAreMalformed) {
@@ -61,9 +63,8 @@ TEST(Cp866, OverlongFormsSurrogatesAndValuesPastTheLastCodePointAreMalformed) {
 
 TEST(Cp866, TheFirstAndLastOfEachLengthAreDecodedAndEncoded) {
   const std::pair<const char*, char32_t> cases[] = {
-      {"\xC2\x80", 0x80},           {"\xDF\xBF", 0x7FF},        {"\xE0\xA0\x80", 0x800},
-      {"\xED\x9F\xBF", 0xD7FF},     {"\xEE\x80\x80", 0xE000},   {"\xEF\xBF\xBF", 0xFFFF},
-      {"\xF0\x90\x80\x80", 0x10000}, {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+      {"\xC2\x80", 0x80},       {"\xDF\xBF", 0x7FF},      {"\xE0\xA0\x80", 0x800},       {"\xED\x9F\xBF", 0xD7FF},
+      {"\xEE\x80\x80", 0xE000}, {"\xEF\xBF\xBF", 0xFFFF}, {"\xF0\x90\x80\x80", 0x10000}, {"\xF4\x8F\xBF\xBF", 0x10FFFF},
   };
   for (const auto& [bytes, cp] : cases) {
     const std::string_view text(bytes);
@@ -74,7 +75,8 @@ TEST(Cp866, TheFirstAndLastOfEachLengthAreDecodedAndEncoded) {
     AppendUtf8(encoded, cp);
     EXPECT_EQ(encoded, text) << std::hex << static_cast<std::uint32_t>(cp);
   }
-  for (const auto& [cp, bytes] : {std::pair<char32_t, std::string_view>{0x7F, "\x7F"}, {0x00, std::string_view("\0", 1)}}) {
+  for (const auto& [cp, bytes] :
+       {std::pair<char32_t, std::string_view>{0x7F, "\x7F"}, {0x00, std::string_view("\0", 1)}}) {
     std::string encoded;
     AppendUtf8(encoded, cp);
     EXPECT_EQ(encoded, bytes) << "one byte up to 0x7F";

@@ -36,10 +36,8 @@ TEST_F(Driver, EachKeyRedrawsTheFrameForTheNewSettings) {
   backend_.KeepAllFrames(true);
   EXPECT_EQ(RunOscilloscope(), 0);
   ASSERT_EQ(backend_.frames().size(), 4u) << "one frame per key; none after Esc";
-  const SignalSettingsRecord steps[] = {kDefaults,
-                                        {100, 110, 1, 1, 0, 0},
-                                        {100, 110, 1, 2, 0, 0},
-                                        {100, 110, 1, 2, 0, 1}};
+  const SignalSettingsRecord steps[] = {
+      kDefaults, {100, 110, 1, 1, 0, 0}, {100, 110, 1, 2, 0, 0}, {100, 110, 1, 2, 0, 1}};
   for (std::size_t i = 0; i < 4; ++i) {
     const Screen::Pixels expected = ExpectedFrame(steps[i]);
     EXPECT_EQ(FirstDifference(backend_.frames()[i].pixels.data(), expected.data()), "") << "frame " << i;

@@ -54,7 +54,8 @@ inline std::vector<FactKey> FactKeys() {
   std::vector<FactKey> keys;
   for (const auto& row : FactRows("keys.txt")) {
     const auto code = static_cast<std::uint8_t>(std::stoi(row.at(2)));
-    keys.push_back({row.at(0), row.at(1) == "scan" ? KeyPress::Scan(code) : KeyPress::Char(code), row.at(3), row.at(4)});
+    keys.push_back(
+        {row.at(0), row.at(1) == "scan" ? KeyPress::Scan(code) : KeyPress::Char(code), row.at(3), row.at(4)});
   }
   EXPECT_GE(keys.size(), 25u);
   return keys;

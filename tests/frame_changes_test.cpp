@@ -1,8 +1,9 @@
 // Finding what changed from the frames' records: every changed pixel is
 // written and shown, whatever keys made the frames, and little else is.
+#include "platform/frame_changes.h"
+
 #include <random>
 
-#include "platform/frame_changes.h"
 #include "tests/test_support.h"
 
 namespace xyscope::testing {
@@ -77,7 +78,7 @@ TEST_F(FrameChanges, EveryChangedPixelIsWrittenAndInABoxOnRandomKeyWalks) {
       case 3: s.MultiplierY = static_cast<std::int16_t>(s.MultiplierY - 1); break;
       case 4: s.PhaseY = s.PhaseY == 11 ? 0 : s.PhaseY + 1; break;
       case 5: s.AmplitudeY = static_cast<std::int16_t>(rng() % 400); break;  // sometimes over the labels
-      default: break;  // a key that changes nothing
+      default: break;                                                        // a key that changes nothing
     }
     const Kept after = Draw(s);
     ASSERT_TRUE(shown.Take(after.drawn()));
@@ -139,7 +140,8 @@ TEST_F(FrameChanges, AFrameBeyondItsRecordAndTheOneAfterItAreWrittenWhole) {
   ShownFrame shown;
   shown.Take(Draw(kDefaults).drawn());
   ClearDevice();
-  for (int i = 0; i <= Screen::kMaxDots; ++i) PutPixel(static_cast<std::int16_t>(i % 640), static_cast<std::int16_t>(i / 640), 9);
+  for (int i = 0; i <= Screen::kMaxDots; ++i)
+    PutPixel(static_cast<std::int16_t>(i % 640), static_cast<std::int16_t>(i / 640), 9);
   const Kept many = Keep(CurrentScreen());
   EXPECT_FALSE(many.complete);
   EXPECT_EQ(CurrentScreen().ink(), (Box{0, 0, 640, 4})) << "the box still holds every dot";

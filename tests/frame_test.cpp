@@ -189,7 +189,6 @@ TEST_F(FrameTest, EveryFrameStartsFromACleanScreen) {
   EXPECT_EQ(FirstDifference(screen.pixels().data(), expected.data()), "");
 }
 
-
 // The settings after one key, worked out here: 16-bit wraps, phases 0..11.
 SignalSettingsRecord AfterKey(SignalSettingsRecord s, KeyPress key) {
   if (key.kind != KeyPress::Kind::Extended) return s;

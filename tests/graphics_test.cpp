@@ -23,8 +23,7 @@ TEST_F(Graphics, EveryDrawingCallOnAClosedScreenMeetsTheGuard) {
     } catch (const HeadlessExit& e) {
       EXPECT_EQ(e.code, 1) << name;
     }
-    EXPECT_EQ(backend_.console_lines(),
-              std::vector<std::string>{"BGI Error: Graphics not initialized (use InitGraph)"})
+    EXPECT_EQ(backend_.console_lines(), std::vector<std::string>{"BGI Error: Graphics not initialized (use InitGraph)"})
         << name;
   }
 }
@@ -111,8 +110,8 @@ TEST_F(Graphics, ACellIsDrawnWhenItsLastColumnAndRowAreOnTheScreen) {
     bool drawn;
   };
   const Case cases[] = {
-      {632, 0, true}, {633, 0, false}, {0, 472, true}, {0, 473, false}, {632, 472, true}, {633, 473, false},
-      {-1, 0, false}, {0, -1, false},
+      {632, 0, true},   {633, 0, false},   {0, 472, true}, {0, 473, false},
+      {632, 472, true}, {633, 473, false}, {-1, 0, false}, {0, -1, false},
   };
   for (const Case& c : cases) {
     OpenScreen();

@@ -30,7 +30,8 @@ TEST(KeyQueue, CtrlBreakGoesAheadOfTheKeysTypedBeforeIt) {
   queue.Push(KeyPress::Scan(pc::kHome));
   queue.Push(KeyPress::Char('x'));
   queue.Push(KeyPress::CtrlBreak());
-  EXPECT_EQ(Drain(queue), (std::vector<KeyPress>{KeyPress::CtrlBreak(), KeyPress::Scan(pc::kHome), KeyPress::Char('x')}));
+  EXPECT_EQ(Drain(queue),
+            (std::vector<KeyPress>{KeyPress::CtrlBreak(), KeyPress::Scan(pc::kHome), KeyPress::Char('x')}));
 }
 
 TEST(KeyQueue, ClearingForgetsTheTypedKeysButNotAPendingBreak) {

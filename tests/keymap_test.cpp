@@ -60,8 +60,8 @@ TEST(KeyMap, TextBecomesOneCp866CodePerCharacter) {
   TranslateText("Gh7 ", keys);
   TranslateText("Жё", keys);
   TranslateText("€", keys);  // not in CP866: dropped
-  const std::vector<KeyPress> expected = {KeyPress::Char('G'),  KeyPress::Char('h'),  KeyPress::Char('7'),
-                                          KeyPress::Char(' '),  KeyPress::Char(0x86), KeyPress::Char(0xF1)};
+  const std::vector<KeyPress> expected = {KeyPress::Char('G'), KeyPress::Char('h'),  KeyPress::Char('7'),
+                                          KeyPress::Char(' '), KeyPress::Char(0x86), KeyPress::Char(0xF1)};
   EXPECT_EQ(keys, expected);
 }
 

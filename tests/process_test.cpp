@@ -90,10 +90,8 @@ TEST(Signals, OnlySigintIsCaughtAndAnInheritedIgnoreIsKept) {
     int killed_by;  // 0: the child lives on and exits 0
   };
   const Case cases[] = {
-      {"nohup's ignored SIGHUP", SIGHUP, true, 0},
-      {"an ignored SIGTERM", SIGTERM, true, 0},
-      {"a script's ignored SIGINT", SIGINT, true, 0},
-      {"a default SIGHUP", SIGHUP, false, SIGHUP},
+      {"nohup's ignored SIGHUP", SIGHUP, true, 0},    {"an ignored SIGTERM", SIGTERM, true, 0},
+      {"a script's ignored SIGINT", SIGINT, true, 0}, {"a default SIGHUP", SIGHUP, false, SIGHUP},
       {"a default SIGTERM", SIGTERM, false, SIGTERM},
   };
   for (const Case& c : cases) {

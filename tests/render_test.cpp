@@ -1,6 +1,5 @@
 // xyscope-render's key names and options, and its PNG output.
 #include <png.h>
-
 #include <pwd.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -16,10 +15,10 @@
 #include <functional>
 #include <thread>
 
+#include "platform/quoted.h"
 #include "tests/facts.h"
 #include "tests/test_support.h"
 #include "tools/png_writer.h"
-#include "platform/quoted.h"
 #include "tools/render_args.h"
 
 namespace xyscope::render {
@@ -52,9 +51,9 @@ TEST(RenderArgs, NamesCountsAndCharactersBecomeKeys) {
 }
 
 TEST(RenderArgs, EveryListedNameIsKnown) {
-  for (const char* name : {"Home", "End", "Left", "Right", "Up", "Down", "PgUp", "PgDn", "Ins", "Del", "F1", "F2",
-                           "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Esc", "Enter", "Tab",
-                           "Backspace"}) {
+  for (const char* name :
+       {"Home", "End", "Left", "Right", "Up", "Down", "PgUp", "PgDn", "Ins", "Del", "F1",    "F2",  "F3",
+        "F4",   "F5",  "F6",   "F7",    "F8", "F9",   "F10",  "F11",  "F12", "Esc", "Enter", "Tab", "Backspace"}) {
     EXPECT_TRUE(KeyByName(name)) << name;
     EXPECT_NE(Usage().find(std::string(" ") + name), std::string::npos) << name;
   }
@@ -96,7 +95,10 @@ TEST(RenderArgs, BadInputIsNamedInOneLine) {
       {{"\x1B]0;owned\x07", "--out", "x.png"}, "unknown key \"\\x1B]0;owned\\x07\""},
       {{"Home\nEnd", "--out", "x.png"}, "unknown key \"Home\\nEnd\""},
       {{"Home*1\r", "--out", "x.png"}, "bad count in \"Home*1\\r\""},
-      {{"--out", "x.png", "--scale", "\x9B" "2J"}, "bad scale \"\\x9B2J\""},
+      {{"--out", "x.png", "--scale",
+        "\x9B"
+        "2J"},
+       "bad scale \"\\x9B2J\""},
   };
   for (const auto& [args, message] : cases) {
     std::string error;
@@ -114,13 +116,23 @@ TEST(RenderArgs, ArgumentsAreQuotedSafeForATerminalInOneLine) {
       {"a\tb\rc\nd", "\"a\\tb\\rc\\nd\""},
       {"\x1B[2J\x7F", "\"\\x1B[2J\\x7F\""},
       {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
-      {"\xC2\x9B" "1m", "\"\\x9B1m\""},          // the C1 control CSI, as UTF-8
-      {"\xE2\x80\xAE" "gnp", "\"\\u{202E}gnp\""},  // right-to-left override
-      {"\xFF\xD0", "\"\\xFF\\xD0\""},            // not UTF-8
-      {"\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},       // a genuine U+FFFD is shown
+      {"\xC2\x9B"
+       "1m",
+       "\"\\x9B1m\""},  // the C1 control CSI, as UTF-8
+      {"\xE2\x80\xAE"
+       "gnp",
+       "\"\\u{202E}gnp\""},                  // right-to-left override
+      {"\xFF\xD0", "\"\\xFF\\xD0\""},        // not UTF-8
+      {"\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},  // a genuine U+FFFD is shown
       {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
       {std::string(61, 'x'), "\"" + std::string(60, 'x') + "...\""},
-      {std::string(200, '\n'), "\"" + [] { std::string s; for (int i = 0; i < 60; ++i) s += "\\n"; return s; }() + "...\""},
+      {std::string(200, '\n'), "\"" +
+                                   [] {
+                                     std::string s;
+                                     for (int i = 0; i < 60; ++i) s += "\\n";
+                                     return s;
+                                   }() +
+                                   "...\""},
   };
   for (const auto& [arg, quoted] : cases) EXPECT_EQ(Quoted(arg), quoted);
 }
@@ -154,8 +166,8 @@ std::vector<std::uint8_t> ReadIndexedPng(const std::string& path, int& width, in
   std::vector<std::uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, indices.data(), 0, colormap.data())) return {};
   for (auto& i : indices) {
-    const std::uint32_t rgb = std::uint32_t{colormap[i * 3u]} << 16 | std::uint32_t{colormap[i * 3u + 1]} << 8 |
-                              colormap[i * 3u + 2];
+    const std::uint32_t rgb =
+        std::uint32_t{colormap[i * 3u]} << 16 | std::uint32_t{colormap[i * 3u + 1]} << 8 | colormap[i * 3u + 2];
     const auto* found = std::find(std::begin(kExpectedColours), std::end(kExpectedColours), rgb);
     i = found == std::end(kExpectedColours) ? 255 : static_cast<std::uint8_t>(found - std::begin(kExpectedColours));
   }
@@ -203,9 +215,8 @@ std::string InChild(const std::function<std::string()>& body) {
 class PngWriter : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("xyscope-png-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("xyscope-png-" + std::to_string(getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

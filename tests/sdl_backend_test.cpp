@@ -29,8 +29,8 @@ TEST_F(BackendOnDummyDriver, KeysComeOutInTheOrderTheyWereTyped) {
   PushText("Жx");
   PushKey(SDL_SCANCODE_DOWN);
   PushKey(SDL_SCANCODE_ESCAPE);
-  const KeyPress expected[] = {KeyPress::Scan(pc::kHome), KeyPress::Scan(pc::kEnd), KeyPress::Char('g'),
-                               KeyPress::Scan(pc::kLeft), KeyPress::Char(0x86),     KeyPress::Char('x'),
+  const KeyPress expected[] = {KeyPress::Scan(pc::kHome), KeyPress::Scan(pc::kEnd),   KeyPress::Char('g'),
+                               KeyPress::Scan(pc::kLeft), KeyPress::Char(0x86),       KeyPress::Char('x'),
                                KeyPress::Scan(pc::kDown), KeyPress::Char(pc::kEscape)};
   for (const KeyPress& key : expected) EXPECT_EQ(Next(), key);
 }
@@ -51,7 +51,7 @@ TEST_F(BackendOnDummyDriver, AltEnterTogglesFullScreenAndHidesThePointerThereWhi
     bool fullscreen;
   };
   const Case cases[] = {
-      {"Ctrl+Enter", KMOD_LCTRL, false}, {"Enter", KMOD_NONE, false}, {"Shift+Enter", KMOD_LSHIFT, false},
+      {"Ctrl+Enter", KMOD_LCTRL, false}, {"Enter", KMOD_NONE, false},           {"Shift+Enter", KMOD_LSHIFT, false},
       {"Alt+Enter", KMOD_LALT, true},    {"Alt+Enter again", KMOD_RALT, false},
   };
   for (const Case& c : cases) {
@@ -144,8 +144,8 @@ TEST(ScreenOfDisplay, IsTheNumberAfterTheDotOfTheDisplayNumber) {
     const char* display;
     int screen;
   } cases[] = {
-      {":0", 0}, {":0.0", 0}, {":3.1", 1}, {"host:10.2", 2}, {"[::1]:0.1", 1}, {"/tmp/.X11-unix/X0", 0},
-      {"a.b.c:1", 0}, {":1.", 0}, {":1.x", 0}, {":1.99999999999", 0}, {"", 0},
+      {":0", 0},      {":0.0", 0}, {":3.1", 1}, {"host:10.2", 2},      {"[::1]:0.1", 1}, {"/tmp/.X11-unix/X0", 0},
+      {"a.b.c:1", 0}, {":1.", 0},  {":1.x", 0}, {":1.99999999999", 0}, {"", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ScreenOfDisplay(c.display), c.screen) << c.display;
 }
@@ -155,9 +155,9 @@ TEST(StartScale, TheWindowWithItsBordersFitsTheUsableArea) {
     int w, h, border_w, border_h, scale;
   };
   const Case cases[] = {
-      {1920, 1080, 0, 0, 2},  {1920, 1050, 2, 30, 2}, {1280, 1024, 0, 0, 2}, {1280, 1024, 2, 30, 1},
-      {1280, 994, 0, 0, 2},   {2560, 1440, 0, 0, 3},  {2560, 1440, 4, 32, 2}, {3840, 2160, 2, 30, 4},
-      {1024, 768, 0, 0, 1},   {800, 600, 10, 40, 1},  {600, 400, 0, 0, 1},
+      {1920, 1080, 0, 0, 2}, {1920, 1050, 2, 30, 2}, {1280, 1024, 0, 0, 2},  {1280, 1024, 2, 30, 1},
+      {1280, 994, 0, 0, 2},  {2560, 1440, 0, 0, 3},  {2560, 1440, 4, 32, 2}, {3840, 2160, 2, 30, 4},
+      {1024, 768, 0, 0, 1},  {800, 600, 10, 40, 1},  {600, 400, 0, 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StartScale(c.w, c.h, c.border_w, c.border_h), c.scale)

@@ -11,7 +11,6 @@ namespace {
 
 using Frame = std::vector<std::uint8_t>;
 
-
 bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 // A frame with the record of what drew it.
@@ -50,9 +49,16 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
   std::vector<Target> targets;
   // The usual 32-bit window surface at scales 1 to 5, with bars, and
   // at fits that are no whole scale; other depths at a few sizes.
-  for (const auto& [w, h] : std::vector<std::pair<int, int>>{
-           {640, 480}, {1280, 960}, {1920, 1440}, {2560, 1920}, {3200, 2400}, {2000, 1000}, {1000, 700}, {700, 1000},
-           {320, 240}, {641, 481}}) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{640, 480},
+                                                             {1280, 960},
+                                                             {1920, 1440},
+                                                             {2560, 1920},
+                                                             {3200, 2400},
+                                                             {2000, 1000},
+                                                             {1000, 700},
+                                                             {700, 1000},
+                                                             {320, 240},
+                                                             {641, 481}}) {
     targets.push_back({SDL_PIXELFORMAT_RGB888, w, h});
   }
   for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGB565,

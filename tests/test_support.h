@@ -28,7 +28,9 @@ inline constexpr KeyPress kEnd = KeyPress::Scan(pc::kEnd);
 inline constexpr KeyPress kDown = KeyPress::Scan(pc::kDown);
 inline constexpr KeyPress kF1 = KeyPress::Scan(pc::kF1);
 
-inline std::vector<KeyPress> Repeat(KeyPress key, int n) { return std::vector<KeyPress>(static_cast<std::size_t>(n), key); }
+inline std::vector<KeyPress> Repeat(KeyPress key, int n) {
+  return std::vector<KeyPress>(static_cast<std::size_t>(n), key);
+}
 
 inline std::vector<KeyPress> Concat(std::initializer_list<std::vector<KeyPress>> parts) {
   std::vector<KeyPress> all;

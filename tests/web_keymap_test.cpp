@@ -1,12 +1,11 @@
 // The page's key translation table: KeyboardEvent code and key to PC codes,
 // and which keys the browser must leave alone.
-#include "platform/web/keymap.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/pc_keys.h"
+#include "platform/web/keymap.h"
 #include "tests/facts.h"
 
 namespace xyscope::web {
@@ -76,11 +75,11 @@ TEST(WebKeyMap, KeypadActsAsGreyKeysOnlyWhileItsKeyIsNotADigit) {
     const char* digit;
     std::uint8_t scan;
   } rows[] = {
-      {"Numpad7", "Home", "7", pc::kHome},     {"Numpad8", "ArrowUp", "8", pc::kUp},
-      {"Numpad9", "PageUp", "9", pc::kPageUp}, {"Numpad4", "ArrowLeft", "4", pc::kLeft},
+      {"Numpad7", "Home", "7", pc::kHome},        {"Numpad8", "ArrowUp", "8", pc::kUp},
+      {"Numpad9", "PageUp", "9", pc::kPageUp},    {"Numpad4", "ArrowLeft", "4", pc::kLeft},
       {"Numpad6", "ArrowRight", "6", pc::kRight}, {"Numpad1", "End", "1", pc::kEnd},
-      {"Numpad2", "ArrowDown", "2", pc::kDown}, {"Numpad3", "PageDown", "3", pc::kPageDown},
-      {"Numpad0", "Insert", "0", pc::kInsert}, {"NumpadDecimal", "Delete", ".", pc::kDelete},
+      {"Numpad2", "ArrowDown", "2", pc::kDown},   {"Numpad3", "PageDown", "3", pc::kPageDown},
+      {"Numpad0", "Insert", "0", pc::kInsert},    {"NumpadDecimal", "Delete", ".", pc::kDelete},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(TranslateKeyDown(Plain(row.code, row.numlock_off_key)).press, KeyPress::Scan(row.scan)) << row.code;
@@ -99,9 +98,14 @@ TEST(WebKeyMap, PrintableCharactersGiveTheirCp866Codes) {
       {"Cyrillic capital Э", Plain("Quote", "Э"), KeyPress::Char(0x9D), true},
       {"Cyrillic small я", Plain("KeyZ", "я"), KeyPress::Char(0xEF), true},
       {"ё", Plain("Backquote", "ё"), KeyPress::Char(0xF1), true},
-      {"AltGr typing a character CP866 lacks", {.code = "KeyE", .key = "€", .ctrl = true, .alt = true},
-       std::nullopt, false},
-      {"AltGr on Windows (Ctrl+Alt) typing @", {.code = "KeyQ", .key = "@", .ctrl = true, .alt = true}, KeyPress::Char('@'), true},
+      {"AltGr typing a character CP866 lacks",
+       {.code = "KeyE", .key = "€", .ctrl = true, .alt = true},
+       std::nullopt,
+       false},
+      {"AltGr on Windows (Ctrl+Alt) typing @",
+       {.code = "KeyQ", .key = "@", .ctrl = true, .alt = true},
+       KeyPress::Char('@'),
+       true},
       {"a character CP866 lacks", Plain("KeyE", "€"), std::nullopt, false},
       {"a dead key", Plain("Quote", "Dead"), std::nullopt, false},
       {"an IME composition", Plain("KeyA", "Process"), std::nullopt, false},

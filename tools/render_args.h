@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -36,6 +36,5 @@ std::string Usage();
 
 // "xyscope-render" and its version, one line.
 std::string VersionLine();
-
 
 }  // namespace xyscope::render

@@ -8,6 +8,10 @@
 //   - key to frame: from the keydown event's time stamp to the end of the
 //     putImageData of its frame, over 200 keys (six controls, fixed order),
 //     one every 20 ms;
+//   - tap to frame: from a button's pointerdown to its frame, beside the
+//     keyboard's key to frame in the same run;
+//   - the longest link: the address whose figure takes the most keys to
+//     reach, from navigation to its frame, beside a burst of as many keys;
 //   - idle: what the page schedules (timers, animation frames) over 10 s of
 //     waiting, in every engine from the test build's probes; in Chromium
 //     also the tasks on the page's renderer main thread from a DevTools
@@ -37,8 +41,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const probed = (path) => path.replace(/\.html$/, "-probed.html");
 
 let session;
-async function open(path) {
-  const page = await session.open(probed(path), { width: 1000, height: 700 });
+async function open(path, options = {}) {
+  const page = await session.open(probed(path), { width: 1000, height: 700, ...options });
   await page.waitFor(() => window.__probe.presents.length > 0);
   return page;
 }
@@ -64,6 +68,78 @@ async function keyToFrame(path) {
   await page.close();
   if (keys.length !== KEYS || presents.length !== KEYS) throw new Error(`${path}: ${keys.length} keys gave ${presents.length} frames`);
   return keys.map((t, i) => presents[i] - t);
+}
+
+// From a tap's pointerdown to the end of its frame's putImageData, over as
+// many taps on the page's buttons as keys above, one every 20 ms, with
+// touch where the engine's automation has it and with the mouse. Timed
+// from the event's time stamp, as the keys are, and from the moment the
+// page's pointerdown handler runs: the gap between the two is the
+// browser's own delivery of the event, before the page sees it.
+async function tapToFrame(path, how) {
+  const page = await open(path, { touch: how === "touch" });
+  await page.evaluate(() => {
+    window.__downs = [];
+    window.__handled = [];
+    window.addEventListener("pointerdown", (e) => {
+      window.__downs.push(e.timeStamp);
+      window.__handled.push(performance.now());
+    }, true);
+  });
+  const six = ["Home", "ArrowLeft", "ArrowUp", "End", "ArrowRight", "ArrowDown"];
+  const places = [];
+  for (const code of six) {
+    places.push(await page.$eval(`[data-code="${code}"]`, (b) => {
+      const r = b.getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    }));
+  }
+  for (let i = 0; i < KEYS; i++) {
+    const [x, y] = places[i % six.length];
+    if (how === "touch") await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+    await sleep(20);
+  }
+  await page.waitFor((n) => window.__probe.presents.length > n, KEYS);
+  const { downs, handled, presents } = await page.evaluate(() => ({
+    downs: window.__downs, handled: window.__handled, presents: window.__probe.presents.slice(1) }));
+  await page.close();
+  if (downs.length !== KEYS || presents.length !== KEYS) throw new Error(`${path}: ${downs.length} taps gave ${presents.length} frames`);
+  return { stamp: downs.map((t, i) => presents[i] - t), handler: handled.map((t, i) => presents[i] - t) };
+}
+
+// The link that takes the most keys to replay, and a burst of as many keys
+// in one task on a page already open: from navigation to the link's frame,
+// and from the first key to the burst's frame.
+const LONGEST_LINK = { fragment: "#y=-32668,-32767,6", keys: 16384 + 32768 + 6 };
+async function longestLink(path) {
+  const page = await open(path);
+  await page.goto("about:blank");
+  await page.goto(probed(path), { fragment: LONGEST_LINK.fragment });
+  await page.waitFor((n) => window.__probe.keys.length === n && window.__probe.presents.length >= 2
+    && window.__probe.presents[window.__probe.presents.length - 1] >= window.__probe.lastKey, LONGEST_LINK.keys, 60000);
+  const link = await page.evaluate(() => {
+    const p = window.__probe;
+    return { first_frame_ms: p.presents[0], frame_ms: p.presents[p.presents.length - 1], frames: p.presents.length,
+      labels: document.getElementById("labels").textContent };
+  });
+  await page.goto("about:blank");
+  await page.goto(probed(path));
+  await page.waitFor(() => window.__probe.presents.length > 0);
+  const burst = await page.evaluate((n) => {
+    const six = ["Home", "ArrowLeft", "ArrowUp", "End", "ArrowRight", "ArrowDown"];
+    const canvas = document.getElementById("screen");
+    const t0 = performance.now();
+    for (let i = 0; i < n; i++) {
+      canvas.dispatchEvent(new KeyboardEvent("keydown", { code: six[i % 6], key: six[i % 6], bubbles: true }));
+    }
+    return t0;
+  }, LONGEST_LINK.keys);
+  await page.waitFor(() => window.__probe.presents[window.__probe.presents.length - 1] >= window.__probe.lastKey
+    && window.__probe.presents.length >= 2, undefined, 60000);
+  const burstEnd = await page.evaluate(() => window.__probe.presents[window.__probe.presents.length - 1]);
+  await page.close();
+  return { ...link, replay_ms: link.frame_ms - link.first_frame_ms, burst_ms: burstEnd - burst };
 }
 
 // What the page schedules while it waits, from the probes; in Chromium
@@ -146,6 +222,15 @@ async function measure(engine) {
     results.floor_key_p99_ms = percentile(floorLatency, 99);
     results.floor_keys_ms = floorLatency;
 
+    for (const how of session.can.touch ? ["touch", "mouse"] : ["mouse"]) {
+      const taps = await tapToFrame(pagePath, how);
+      results[`${how}_tap`] = {
+        stamp_p99_ms: percentile(taps.stamp, 99), stamp_median_ms: median(taps.stamp),
+        handler_p99_ms: percentile(taps.handler, 99), handler_median_ms: median(taps.handler),
+      };
+    }
+    results.longest_link = await longestLink(pagePath);
+
     results.idle = await idle(pagePath);
     results.floor_idle = await idle(floorPath);
   } finally {
@@ -205,6 +290,20 @@ for (const engine of engines) {
     [`The 1st, 2nd and 39th keys of a fresh page`, r.keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms",
       r.floor_keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms", "", "reported", null],
     [`Key to frame, p99 of ${KEYS}`, `${f2(r.key_p99_ms)} ms`, `${f2(r.floor_key_p99_ms)} ms`, "", "≤ 5 ms", r.key_p99_ms <= 5],
+    ...["touch", "mouse"].filter((how) => r[`${how}_tap`]).flatMap((how) => {
+      const tap = r[`${how}_tap`];
+      return [
+        [`Tap (${how}) on a button to frame, p99 of ${KEYS}, from the page's pointerdown, beside key to frame`,
+          `${f2(tap.handler_p99_ms)} ms`, `${f2(r.key_p99_ms)} ms (keys)`, `${(tap.handler_p99_ms / r.key_p99_ms).toFixed(2)}×`,
+          "≤ 1.1×", tap.handler_p99_ms <= 1.1 * r.key_p99_ms],
+        [`Tap (${how}) to frame, p99 and median, from the event's time stamp (the browser's delivery included)`,
+          `${f2(tap.stamp_p99_ms)} ms, ${f2(tap.stamp_median_ms)} ms`, `${f2(r.key_p99_ms)} ms, ${f2(r.key_median_ms)} ms (keys)`,
+          `${(tap.stamp_p99_ms / r.key_p99_ms).toFixed(2)}×`, "reported", null],
+      ];
+    }),
+    [`The longest link (${LONGEST_LINK.keys} keys): navigation to its frame; replay`,
+      `${f1(r.longest_link.frame_ms)} ms; ${f1(r.longest_link.replay_ms)} ms`, `${f1(r.longest_link.burst_ms)} ms (a burst of as many)`,
+      `${(r.longest_link.replay_ms / r.longest_link.burst_ms).toFixed(2)}×`, "reported", null],
     [`Idle, timers and animation frames asked for in ${IDLE_MS / 1000} s`, `${r.idle.scheduled}`, `${r.floor_idle.scheduled}`, "", "0",
       r.idle.scheduled === 0],
   ];

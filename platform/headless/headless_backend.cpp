@@ -72,7 +72,9 @@ void HeadlessBackend::OnClear() {
   pixel_calls_ = 0;
 }
 
-void HeadlessBackend::OnText(int x, int y, std::string_view cp866) { texts_.push_back(DrawnText{x, y, std::string(cp866)}); }
+void HeadlessBackend::OnText(int x, int y, std::string_view cp866) {
+  texts_.push_back(DrawnText{x, y, std::string(cp866)});
+}
 
 void HeadlessBackend::OnPixel(int, int, int) { ++pixel_calls_; }
 

@@ -5,8 +5,8 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 
 #include "platform/cp866.h"
@@ -36,8 +36,7 @@ ConsoleEncoding::ConsoleEncoding(std::string_view codeset) {
   const std::string upper = Normalised(codeset);
   if (IsCp866CodeSet(codeset)) {
     kind_ = Kind::kCp866;
-  } else if (upper.empty() || upper == "UTF8" || upper == "ANSIX3.41968" || upper == "ASCII" ||
-             upper == "USASCII") {
+  } else if (upper.empty() || upper == "UTF8" || upper == "ANSIX3.41968" || upper == "ASCII" || upper == "USASCII") {
     kind_ = Kind::kUtf8;
   } else {
     converter_ = iconv_open(std::string(codeset).c_str(), "CP866");
@@ -51,12 +50,9 @@ ConsoleEncoding::~ConsoleEncoding() {
 
 std::string ConsoleEncoding::Encode(std::string_view cp866) const {
   switch (kind_) {
-    case Kind::kCp866:
-      return std::string(cp866);
-    case Kind::kUtf8:
-      return cp866::ToUtf8(cp866);
-    case Kind::kIconv:
-      break;
+    case Kind::kCp866: return std::string(cp866);
+    case Kind::kUtf8: return cp866::ToUtf8(cp866);
+    case Kind::kIconv: break;
   }
   iconv(converter_, nullptr, nullptr, nullptr, nullptr);
   std::string out;

@@ -86,9 +86,7 @@ bool GetX11Window(SDL_Window* window, X11Window& out) {
   return XGetWindowAttributes(out.display, out.window, &out.attributes) != 0;
 }
 
-bool ColourMapped(const Visual* visual) {
-  return visual->c_class == PseudoColor || visual->c_class == StaticColor;
-}
+bool ColourMapped(const Visual* visual) { return visual->c_class == PseudoColor || visual->c_class == StaticColor; }
 
 }  // namespace
 
@@ -133,8 +131,8 @@ bool MapColours(SDL_Window* window, const std::array<std::uint32_t, 16>& rgb, st
     cell.blue = static_cast<unsigned short>((colour & 0xFF) * 257);
     cell.flags = DoRed | DoGreen | DoBlue;
     if (XAllocColor(x.display, colormap, &cell) == 0 || cell.pixel > 255) return false;
-    mapped[cell.pixel] = SDL_Color{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
-                                   static_cast<Uint8>(colour), 0xFF};
+    mapped[cell.pixel] =
+        SDL_Color{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour), 0xFF};
   }
   XSetWindowColormap(x.display, x.window, colormap);
   XFlush(x.display);

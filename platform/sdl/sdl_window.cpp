@@ -223,8 +223,8 @@ void SdlWindow::ShowCursorUnlessFullscreen() {
   const bool hide = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   if (hide == cursor_hidden_) return;
   if (SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE) < 0) {
-    WriteDiagnostic(std::string("xyscope: cannot ") + (hide ? "hide" : "show") + " the mouse pointer: " +
-                    SDL_GetError());
+    WriteDiagnostic(std::string("xyscope: cannot ") + (hide ? "hide" : "show") +
+                    " the mouse pointer: " + SDL_GetError());
   }
   cursor_hidden_ = hide;
 }
@@ -258,8 +258,7 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
           writer_.Invalidate();
           must_present_ = true;
           break;
-        default:
-          break;
+        default: break;
       }
       break;
     case SDL_KEYDOWN: {
@@ -277,8 +276,7 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
       TranslateText(event.text.text, text_keys_);
       for (const KeyPress& key : text_keys_) queue_.Push(key);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -33,7 +33,8 @@ static_assert(kW % 8 == 0, "rows are written eight pixels at a time");
 // the group is filled black with plain stores (which the compiler makes
 // vector stores) and only its other bytes are looked up.
 template <int K>
-[[gnu::always_inline]] inline void ExpandGroup(std::uint64_t word, const std::uint8_t* src, const std::uint32_t* table, std::uint32_t* out) {
+[[gnu::always_inline]] inline void ExpandGroup(std::uint64_t word, const std::uint8_t* src, const std::uint32_t* table,
+                                               std::uint32_t* out) {
   const std::uint32_t black = table[0];  // a copy: out might alias table
   for (int j = 0; j < 8 * K; ++j) out[j] = black;
   while (word != 0) {
@@ -63,9 +64,7 @@ void ExpandRowAnyScale(const std::uint8_t* src, int n, int k, const std::uint32_
 // One pixel of bpp bytes, in the byte order SDL uses for that depth.
 void StorePixel(std::uint8_t* p, std::uint32_t v, int bpp) {
   switch (bpp) {
-    case 1:
-      *p = static_cast<std::uint8_t>(v);
-      break;
+    case 1: *p = static_cast<std::uint8_t>(v); break;
     case 2: {
       const auto h = static_cast<std::uint16_t>(v);
       std::memcpy(p, &h, 2);
@@ -82,9 +81,7 @@ void StorePixel(std::uint8_t* p, std::uint32_t v, int bpp) {
         p[2] = static_cast<std::uint8_t>(v);
       }
       break;
-    default:
-      std::memcpy(p, &v, 4);
-      break;
+    default: std::memcpy(p, &v, 4); break;
   }
 }
 
@@ -111,8 +108,8 @@ bool SurfaceWriter::Prepare(SDL_Surface* surface) {
   const SDL_PixelFormat* format = surface->format;
   for (std::size_t i = 0; i < 16; ++i) {
     const std::uint32_t rgb = kPalette[i];
-    mapped_[i] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                            static_cast<Uint8>(rgb));
+    mapped_[i] =
+        SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
   }
   dest_ = FitRect(surface->w, surface->h);
   const int k = dest_.w / kW;
@@ -165,21 +162,11 @@ void SurfaceWriter::WriteScaled(const std::uint8_t* frame, const SDL_Rect& s, SD
       ExpandRowAnyScale(src, s.w, k, mapped_, out);
     } else {
       switch (k) {
-        case 1:
-          ExpandRow<1>(src, s.w, mapped_, out);
-          break;
-        case 2:
-          ExpandRow<2>(src, s.w, mapped_, out);
-          break;
-        case 3:
-          ExpandRow<3>(src, s.w, mapped_, out);
-          break;
-        case 4:
-          ExpandRow<4>(src, s.w, mapped_, out);
-          break;
-        default:
-          ExpandRowAnyScale(src, s.w, k, mapped_, out);
-          break;
+        case 1: ExpandRow<1>(src, s.w, mapped_, out); break;
+        case 2: ExpandRow<2>(src, s.w, mapped_, out); break;
+        case 3: ExpandRow<3>(src, s.w, mapped_, out); break;
+        case 4: ExpandRow<4>(src, s.w, mapped_, out); break;
+        default: ExpandRowAnyScale(src, s.w, k, mapped_, out); break;
       }
     }
     for (int j = 1; j < k; ++j) std::memcpy(first + j * pitch, first, bytes);
@@ -227,14 +214,10 @@ void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, 
 void SurfaceWriter::WriteDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, SDL_Surface* surface) {
   auto* base = static_cast<std::uint8_t*>(surface->pixels) + dest_.y * surface->pitch + dest_.x * 4;
   switch (scale_) {
-    case 1:
-      return ScaledDots<1>(frame, dots, mapped_, base, surface->pitch);
-    case 2:
-      return ScaledDots<2>(frame, dots, mapped_, base, surface->pitch);
-    case 3:
-      return ScaledDots<3>(frame, dots, mapped_, base, surface->pitch);
-    case 4:
-      return ScaledDots<4>(frame, dots, mapped_, base, surface->pitch);
+    case 1: return ScaledDots<1>(frame, dots, mapped_, base, surface->pitch);
+    case 2: return ScaledDots<2>(frame, dots, mapped_, base, surface->pitch);
+    case 3: return ScaledDots<3>(frame, dots, mapped_, base, surface->pitch);
+    case 4: return ScaledDots<4>(frame, dots, mapped_, base, surface->pitch);
     default:
       for (const std::uint32_t d : dots) {
         const SDL_Rect one{DotX(d), DotY(d), 1, 1};
@@ -249,8 +232,7 @@ void SurfaceWriter::WriteDots(const std::uint8_t* frame, std::span<const std::ui
 
 bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
   rects_.clear();
-  full_ = !valid_ || surface != surface_ || surface->w != w_ || surface->h != h_ ||
-          surface->format->format != format_;
+  full_ = !valid_ || surface != surface_ || surface->w != w_ || surface->h != h_ || surface->format->format != format_;
   if (full_) shown_.Invalidate();
   full_ = !shown_.Take(frame);
   if (full_ && !Prepare(surface)) {
@@ -281,7 +263,8 @@ bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
     }
     WriteDots(frame.pixels, shown_.before_dots(), surface);
     WriteDots(frame.pixels, shown_.after_dots(), surface);
-    for (const Box& b : shown_.boxes()) rects_.push_back(ToSurface(SDL_Rect{b.left, b.top, b.right - b.left, b.bottom - b.top}));
+    for (const Box& b : shown_.boxes())
+      rects_.push_back(ToSurface(SDL_Rect{b.left, b.top, b.right - b.left, b.bottom - b.top}));
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   valid_ = true;

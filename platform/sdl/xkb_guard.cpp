@@ -48,8 +48,7 @@ int xkb_keymap_key_get_syms_by_level(struct xkb_keymap* keymap, xkb_keycode_t ke
 
 enum xkb_state_component xkb_state_update_mask(struct xkb_state* state, xkb_mod_mask_t depressed_mods,
                                                xkb_mod_mask_t latched_mods, xkb_mod_mask_t locked_mods,
-                                               xkb_layout_index_t depressed_layout,
-                                               xkb_layout_index_t latched_layout,
+                                               xkb_layout_index_t depressed_layout, xkb_layout_index_t latched_layout,
                                                xkb_layout_index_t locked_layout) {
   using Fn = decltype(&xkb_state_update_mask);
   static const Fn next = Next<Fn>("xkb_state_update_mask");

@@ -5,6 +5,8 @@
 # with its test build beside it, NAME-probed.html, whose script starts with
 # the probes of tests/web/probes.js; the page that ships carries none.
 set(XYSCOPE_WEB_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "platform/web, for xyscope_web_page")
+# The page's icon: the package's own, at the size a browser tab shows.
+set(XYSCOPE_WEB_ICON "${CMAKE_CURRENT_LIST_DIR}/../../data/icons/32x32/io.github.xyscope.Xyscope.png" CACHE INTERNAL "")
 
 function(xyscope_web_page target page shell)
   set(scripts "$<TARGET_FILE:${target}>" ${ARGN})
@@ -35,9 +37,9 @@ function(xyscope_web_page target page shell)
     -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sMALLOC=emmalloc
     "-sINCOMING_MODULE_JS_API=[print,printErr,onAbort,onExit,noExitRuntime]" -sDYNAMIC_EXECUTION=0)
   add_custom_command(OUTPUT "${page}"
-    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DOUT=${page}"
+    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DICON=${XYSCOPE_WEB_ICON}" "-DOUT=${page}"
             -P "${XYSCOPE_WEB_DIR}/inline.cmake"
-    DEPENDS ${target} "${shell}" ${ARGN} "${XYSCOPE_WEB_DIR}/inline.cmake"
+    DEPENDS ${target} "${shell}" ${ARGN} "${XYSCOPE_WEB_DIR}/inline.cmake" "${XYSCOPE_WEB_ICON}"
     COMMENT "Writing ${page}" VERBATIM)
   add_custom_target(${target}_page ALL DEPENDS "${page}")
   # The test build beside it: the same page with the tests' probes run first.
@@ -46,9 +48,10 @@ function(xyscope_web_page target page shell)
   set(probed "${dir}/${name}-probed.html")
   set(probes "${PROJECT_SOURCE_DIR}/tests/web/probes.js")
   add_custom_command(OUTPUT "${probed}"
-    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DFIRST=${probes}" "-DOUT=${probed}"
+    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DFIRST=${probes}" "-DICON=${XYSCOPE_WEB_ICON}"
+            "-DOUT=${probed}"
             -P "${XYSCOPE_WEB_DIR}/inline.cmake"
-    DEPENDS ${target} "${shell}" ${ARGN} "${probes}" "${XYSCOPE_WEB_DIR}/inline.cmake"
+    DEPENDS ${target} "${shell}" ${ARGN} "${probes}" "${XYSCOPE_WEB_DIR}/inline.cmake" "${XYSCOPE_WEB_ICON}"
     COMMENT "Writing ${probed}" VERBATIM)
   add_custom_target(${target}_probed_page ALL DEPENDS "${probed}")
 endfunction()

@@ -1,5 +1,5 @@
 # Writes one self-contained HTML page: the shell with the scripts inlined.
-# cmake -DSHELL=page.html -DSCRIPTS="a.js;b.js" [-DFIRST=probes.js] -DOUT=out.html -P inline.cmake
+# cmake -DSHELL=page.html -DSCRIPTS="a.js;b.js" [-DFIRST=probes.js] [-DICON=icon.png] -DOUT=out.html -P inline.cmake
 # FIRST, when given, gets a script element of its own before the others, so
 # that it has run before their global names are declared.
 file(READ "${SHELL}" page)
@@ -19,6 +19,35 @@ inline_scripts(script ${SCRIPTS})
 if(FIRST)
   inline_scripts(first ${FIRST})
   set(script "${first}</script>\n<script>\n${script}")
+endif()
+# The icon as a data address, so that a server is never asked for one.
+if(ICON)
+  file(READ "${ICON}" hex HEX)
+  set(digits "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" hex_length)
+  set(base64 "")
+  set(at 0)
+  while(at LESS hex_length)
+    string(SUBSTRING "${hex}" ${at} 6 group)
+    string(LENGTH "${group}" group_length)
+    # Three bytes make four digits; a short last group is padded with "=".
+    math(EXPR bytes "${group_length} / 2")
+    string(APPEND group "000000")
+    string(SUBSTRING "${group}" 0 6 group)
+    math(EXPR value "0x${group}")
+    foreach(shift 18 12 6 0)
+      math(EXPR index "(${value} >> ${shift}) & 63")
+      string(SUBSTRING "${digits}" ${index} 1 digit)
+      string(APPEND base64 "${digit}")
+    endforeach()
+    if(bytes EQUAL 1)
+      string(REGEX REPLACE "..$" "==" base64 "${base64}")
+    elseif(bytes EQUAL 2)
+      string(REGEX REPLACE ".$" "=" base64 "${base64}")
+    endif()
+    math(EXPR at "${at} + 6")
+  endwhile()
+  string(REPLACE "@XYSCOPE_ICON@" "data:image/png;base64,${base64}" page "${page}")
 endif()
 string(REPLACE "@XYSCOPE_SCRIPT@" "${script}" page "${page}")
 file(WRITE "${OUT}.tmp" "${page}")

@@ -1,39 +1,73 @@
-// The page around the program: it scales the canvas to a whole factor, shows
-// the console area, and starts (or restarts) an instance of the program.
-// Runs after the build's createXyscope factory in the same script.
+// The page around the program: it gives the picture the room the viewport
+// allows, turns the page's buttons and links into the program's own key
+// presses, mirrors the label lines as text, and starts (or restarts) an
+// instance of the program. Runs after the build's createXyscope factory in
+// the same script.
 (function () {
   "use strict";
   const W = 640;
   const H = 480;
+  // Around the picture: its focus outline and a little air.
+  const MARGIN = 4;
+  // A held button repeats as a held key does.
+  const REPEAT_DELAY_MS = 500;
+  const REPEAT_EVERY_MS = 50;
   const body = document.body;
-  const below = document.getElementById("below");
-  const keysLine = document.getElementById("keys");
-  const hint = document.getElementById("hint");
-  const consoleArea = document.getElementById("console");
-  const status = document.getElementById("status");
-  const statusText = document.getElementById("status-text");
-  const restart = document.getElementById("restart");
-  let canvas = document.getElementById("screen");
+  const $ = (id) => document.getElementById(id);
+  const room = $("room");
+  const picture = $("picture");
+  const panel = $("panel");
+  const hint = $("hint");
+  const note = $("note");
+  const labels = $("labels");
+  const endArea = $("end");
+  const consoleArea = $("console");
+  const status = $("status");
+  const statusText = $("status-text");
+  const restart = $("restart");
+  const fullscreenButton = $("fullscreen");
+  let canvas = $("screen");
+  // The label lines now on the screen, as text.
+  let shownText = "";
 
-  // The largest whole number of device pixels per screen pixel that fits,
-  // so every dot is a crisp square; below 1:1 the frame shrinks to fit. The
-  // frame's corner sits on a device pixel too, or the browser would round
-  // its place and shift the picture by one device pixel.
+  // The picture's size for a room: the largest whole number of device
+  // pixels per screen pixel when that fills at least 90% of the room the
+  // fitting size would, so every dot is a crisp square; otherwise the
+  // fitting size itself, on whole device pixels, sampled nearest-neighbour.
+  function pictureSize(roomW, roomH, ratio) {
+    const fit = Math.max(0.05, Math.min(roomW / W, roomH / H));
+    const k = Math.floor(Math.min((roomW * ratio) / W, (roomH * ratio) / H) + 1e-9);
+    if (k >= 1 && k / ratio >= 0.9 * fit) return { w: (W * k) / ratio, h: (H * k) / ratio };
+    return { w: Math.floor(W * fit * ratio) / ratio, h: Math.floor(H * fit * ratio) / ratio };
+  }
+
+  // Puts the buttons beside the picture or under it, whichever leaves the
+  // picture larger, and places the picture in the middle of its room with
+  // its corner on a device pixel (or the browser would round its place and
+  // shift the picture by one device pixel).
   function layout() {
+    if (room.hidden) return;
     const ratio = window.devicePixelRatio || 1;
-    const roomW = document.documentElement.clientWidth;
-    const belowH = below.offsetHeight;
-    const roomH = window.innerHeight - belowH;
-    const k = Math.floor(Math.min((roomW * ratio) / W, (roomH * ratio) / H));
-    const scale = k >= 1 ? k / ratio : Math.max(0.1, Math.min(roomW / W, roomH / H));
-    const w = W * scale;
-    const h = H * scale;
+    const vw = room.clientWidth;
+    const vh = room.clientHeight;
+    let best = null;
+    for (const mode of vw >= vh ? ["beside", "under"] : ["under", "beside"]) {
+      room.className = mode;
+      // Beside, the panel takes what a full-height picture leaves.
+      panel.style.width = mode === "beside" ? Math.min(416, Math.max(208, vw - (vh * W) / H)) + "px" : "";
+      const size = pictureSize(picture.clientWidth - 2 * MARGIN, picture.clientHeight - 2 * MARGIN, ratio);
+      const fits = panel.scrollHeight <= panel.clientHeight + 1 && panel.scrollWidth <= panel.clientWidth + 1;
+      const better = !best || (fits && !best.fits) || (fits === best.fits && size.w > best.size.w + 0.5);
+      if (better) best = { mode, size, fits, width: panel.style.width };
+    }
+    room.className = best.mode;
+    panel.style.width = best.width;
+    const { w, h } = best.size;
     canvas.style.width = w + "px";
     canvas.style.height = h + "px";
-    canvas.style.marginLeft = onDevicePixel(Math.floor((roomW - w) / 2), ratio) + "px";
-    canvas.style.marginTop = onDevicePixel(Math.floor((roomH - h) / 2), ratio) + "px";
-    // With the screen closed, the console area takes its place in the middle.
-    below.style.marginTop = canvas.hidden ? Math.max(0, Math.floor(roomH / 2)) + "px" : "0";
+    canvas.style.left = onDevicePixel(Math.floor((picture.clientWidth - w) / 2), ratio) + "px";
+    canvas.style.top = onDevicePixel(Math.floor((picture.clientHeight - h) / 2), ratio) + "px";
+    body.dataset.scale = String((w * ratio) / W);
   }
 
   // The whole CSS length nearest to css that is a whole number of device pixels.
@@ -46,16 +80,27 @@
     return Math.max(0, css);
   }
 
+  // The note covers the hint, and either covers the intro.
+  function sayWhatMatters() {
+    const noted = note.textContent !== "";
+    hint.classList.toggle("covered", hint.hidden || noted);
+    $("intro").classList.toggle("covered", noted || !hint.hidden);
+    note.classList.toggle("covered", !noted);
+  }
+  function setNote(text) {
+    note.textContent = text;
+    sayWhatMatters();
+  }
+
   // Puts one of the page's messages in place of the program: "nowasm" when
   // the module cannot start, "stopped" when it ends before its farewell.
   function showMessage(which, detail) {
+    stopRepeat();
     body.dataset.state = which;
-    canvas.hidden = true;
-    below.hidden = true;
-    document.getElementById(which).hidden = false;
-    if (detail) document.getElementById(which + "-detail").textContent = String(detail);
+    room.hidden = true;
+    $(which).hidden = false;
+    if (detail) $(which + "-detail").textContent = String(detail);
   }
-  const showNoWasm = (detail) => showMessage("nowasm", detail);
 
   // The runtime ended, aborted or threw while the program had not said its
   // farewell: a page that looks alive but answers no key must not be left.
@@ -64,6 +109,179 @@
     if (state === "ended" || state === "nowasm" || state === "stopped") return;
     showMessage(state === "running" ? "stopped" : "nowasm", detail);
   }
+
+  // ---- Keys: the buttons, the links and the keyboard meet in one queue.
+
+  // Queues the key press that the key with this KeyboardEvent.code gives,
+  // through the canvas's own keydown handling.
+  function press(code) {
+    if (body.dataset.state !== "running") return false;
+    canvas.dispatchEvent(new KeyboardEvent("keydown", { code, key: code, bubbles: true, cancelable: true }));
+    return true;
+  }
+
+  // The Y settings that the label lines on the screen show.
+  function shownSettings() {
+    const m = /Y: (-?\d+) SIN\((-?\d+)f\+(-?\d+)\*PI\/12\)/.exec(shownText);
+    return m ? { amplitude: Number(m[1]), multiplier: Number(m[2]), phase: Number(m[3]) } : null;
+  }
+
+  // Holding a button repeats its key; the timer lives only while it is held.
+  let held = null;
+  function stopRepeat() {
+    if (!held) return;
+    clearTimeout(held.timer);
+    clearInterval(held.timer);
+    held.button.classList.remove("held");
+    held = null;
+  }
+  function holdKey(button, pointerId) {
+    stopRepeat();
+    const code = button.dataset.code;
+    if (!press(code)) return;
+    button.dataset.presses = "1";
+    button.classList.add("held");
+    held = { button, pointerId, timer: 0 };
+    if (code === "Escape") return;
+    const mine = held;
+    held.timer = setTimeout(() => {
+      if (held !== mine) return;
+      mine.timer = setInterval(() => {
+        if (held !== mine || !press(code)) return stopRepeat();
+        button.dataset.presses = String(Number(button.dataset.presses) + 1);
+      }, REPEAT_EVERY_MS);
+    }, REPEAT_DELAY_MS);
+  }
+  for (const button of document.querySelectorAll("button[data-code]")) {
+    button.addEventListener("pointerdown", (event) => {
+      if (event.button !== 0) return;
+      // No focus moves: the canvas keeps the keyboard.
+      event.preventDefault();
+      try { button.setPointerCapture(event.pointerId); } catch { /* a pointer already gone */ }
+      holdKey(button, event.pointerId);
+    });
+    for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+      button.addEventListener(type, (event) => { if (held && held.pointerId === event.pointerId) stopRepeat(); });
+    }
+    button.addEventListener("contextmenu", (event) => event.preventDefault());
+    // Enter or Space on a button the keyboard reached: one press.
+    button.addEventListener("click", (event) => { if (event.detail === 0) press(button.dataset.code); });
+  }
+
+  // The fewest key presses from one setting to another, or null when the
+  // keys can never reach it. An amplitude step is 10 in 16 bits, so only
+  // changes by an even number are reached: n Homes add d when 10n = d
+  // (mod 2^16), that is n = (d/2) / 5 (mod 2^15), and 1/5 = 19661 there.
+  function keysBetween(from, to) {
+    const keys = [];
+    const repeat = (n, code) => { for (let i = 0; i < n; i++) keys.push(code); };
+    const d = (to.amplitude - from.amplitude) & 0xffff;
+    if (d % 2 !== 0) return null;
+    const homes = ((d / 2) * 19661) % 32768;
+    if (homes <= 32768 - homes) repeat(homes, "Home");
+    else repeat(32768 - homes, "End");
+    const m = (to.multiplier - from.multiplier) & 0xffff;
+    if (m <= 65536 - m) repeat(m, "ArrowLeft");
+    else repeat(65536 - m, "ArrowRight");
+    const p = (((to.phase - from.phase) % 12) + 12) % 12;
+    if (p <= 12 - p) repeat(p, "ArrowUp");
+    else repeat(12 - p, "ArrowDown");
+    return keys;
+  }
+
+  // An address ending in #y=amplitude,multiplier,phase shows that figure,
+  // reached by the program's own keys; the frames between are not shown.
+  function followLink() {
+    const fragment = decodeURIComponent(location.hash.slice(1));
+    if (!fragment) return;
+    const m = /^y=(-?\d{1,5}),(-?\d{1,5}),(\d{1,2})$/.exec(fragment);
+    const to = m && { amplitude: Number(m[1]), multiplier: Number(m[2]), phase: Number(m[3]) };
+    const from = shownSettings();
+    const int16 = (v) => v >= -32768 && v <= 32767;
+    const keys = to && from && int16(to.amplitude) && int16(to.multiplier) && to.phase <= 11 && keysBetween(from, to);
+    if (!keys) {
+      setNote(
+        "Ссылку «#" + fragment + "» не удалось прочитать: нужно #y=амплитуда,частота,фаза — чётная амплитуда " +
+        "от −32768 до 32766, частота от −32768 до 32767 и фаза от 0 до 11. Показан рисунок по умолчанию.");
+      return;
+    }
+    setNote("");
+    for (const code of keys) press(code);
+  }
+  window.addEventListener("hashchange", followLink);
+
+  // ---- The page's own controls.
+
+  $("save").addEventListener("click", () => {
+    const s = shownSettings();
+    if (!s || canvas.hidden) return;
+    canvas.toBlob((blob) => {
+      if (!blob) return;
+      const a = document.createElement("a");
+      a.href = URL.createObjectURL(blob);
+      a.download = `xyscope-${s.amplitude}-${s.multiplier}-${s.phase}.png`;
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 0);
+    }, "image/png");
+  });
+
+  $("link").addEventListener("click", () => {
+    const s = shownSettings();
+    if (!s) return;
+    const address = location.href.split("#")[0] + `#y=${s.amplitude},${s.multiplier},${s.phase}`;
+    // In the address bar at once; the page does not follow its own link.
+    history.replaceState(null, "", address);
+    const copied = () => setNote("Ссылка на рисунок скопирована: " + address);
+    const inBar = () => setNote("Ссылка на рисунок — в адресной строке: " + address);
+    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(address).then(copied, inBar);
+    else inBar();
+  });
+
+  // Full screen holds the picture and the buttons. Where the browser can
+  // lock the keyboard, Esc reaches the program in full screen, as on the
+  // desktop; elsewhere the browser takes the first Esc to leave it.
+  const canFullscreen = document.fullscreenEnabled === true && typeof room.requestFullscreen === "function";
+  fullscreenButton.hidden = !canFullscreen;
+  function toggleFullscreen() {
+    if (!canFullscreen) return;
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    room.requestFullscreen({ navigationUI: "hide" }).then(() => {
+      if (navigator.keyboard && navigator.keyboard.lock && body.dataset.state === "running") {
+        navigator.keyboard.lock(["Escape"]).catch(() => {});
+      }
+    }, () => {});
+  }
+  fullscreenButton.addEventListener("pointerdown", (event) => event.preventDefault());
+  fullscreenButton.addEventListener("click", toggleFullscreen);
+  document.addEventListener("fullscreenchange", () => {
+    const on = document.fullscreenElement === room;
+    fullscreenButton.setAttribute("aria-pressed", String(on));
+    fullscreenButton.firstChild.textContent = on ? "Обычный вид " : "Во весь экран ";
+    if (!on && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    layout();
+  });
+  // Alt+Enter toggles full screen, as in the desktop window, and is not a
+  // key for the program.
+  document.addEventListener("keydown", (event) => {
+    if (event.key !== "Enter" || !event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    toggleFullscreen();
+  }, true);
+  // Tab with the focus nowhere (after a click beside the picture) gives the
+  // canvas the keys again, as the hint says, wherever the focus last was.
+  document.addEventListener("keydown", (event) => {
+    if (event.key !== "Tab" || event.shiftKey || body.dataset.state !== "running") return;
+    if (document.activeElement && document.activeElement !== body) return;
+    event.preventDefault();
+    canvas.focus();
+  }, true);
+  for (const button of ["save", "link"]) $(button).addEventListener("pointerdown", (event) => event.preventDefault());
+
+  // ---- One instance of the program.
 
   // What one instance of the program calls (platform/web/web_backend.cpp).
   function host(screen) {
@@ -84,7 +302,12 @@
         context.fillStyle = "#000";
         context.fillRect(0, 0, W, H);
         screen.hidden = true;
-        layout();
+      },
+      // The text drawn on the frame about to be presented.
+      text(lines) {
+        shownText = lines;
+        const shown = lines.split("\n").filter((line) => line !== "");
+        labels.replaceChildren(...shown.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
       },
       // Puts the rectangle (x, y, w, h) of the frame in buffer at offset.
       present(buffer, offset, length, x, y, w, h) {
@@ -96,36 +319,39 @@
         context.putImageData(image, 0, 0, x, y, w, h);
       },
       line(text) {
+        endArea.hidden = false;
         consoleArea.hidden = false;
         consoleArea.append(text + "\n");
-        layout();
       },
       diagnostic(text) {
         console.error(text);
         this.line(text);
       },
       ended(code) {
+        stopRepeat();
         screen.classList.add("ended");
         hint.hidden = true;
-        keysLine.hidden = true;
+        sayWhatMatters();
         statusText.textContent = "Программа завершена (код " + code + ")";
+        endArea.hidden = false;
         status.hidden = false;
         body.dataset.exitCode = String(code);
         body.dataset.state = "ended";
-        layout();
+        for (const button of panel.querySelectorAll("button")) button.disabled = button !== fullscreenButton;
+        if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
         restart.focus();
       },
     };
   }
 
-  // The size, the focus and the key line wait until the first frame is on
-  // the canvas (the frame waits for no font), but come before it is shown.
+  // The focus and a link's keys wait until the first frame is on the canvas
+  // (the frame waits for no font), but come before it is shown.
   function afterFirstFrame(screen) {
     Promise.resolve().then(() => {
       if (body.dataset.state !== "running") return;
-      keysLine.hidden = false;
       layout();
       screen.focus();
+      followLink();
     });
   }
 
@@ -138,14 +364,24 @@
     fresh.classList.remove("ended");
     canvas.replaceWith(fresh);
     canvas = fresh;
-    canvas.addEventListener("blur", () => { hint.hidden = body.dataset.state !== "running"; });
-    canvas.addEventListener("focus", () => { hint.hidden = true; });
+    canvas.addEventListener("blur", () => {
+      hint.hidden = body.dataset.state !== "running";
+      sayWhatMatters();
+    });
+    canvas.addEventListener("focus", () => {
+      hint.hidden = true;
+      sayWhatMatters();
+    });
     consoleArea.textContent = "";
     consoleArea.hidden = true;
     status.hidden = true;
-    keysLine.hidden = true;
+    endArea.hidden = true;
+    setNote("");
+    for (const button of panel.querySelectorAll("button")) button.disabled = false;
     delete body.dataset.exitCode;
     body.dataset.state = "loading";
+    room.hidden = false;
+    layout();
     createXyscope({
       xyscope: host(canvas),
       print: (text) => console.log(text),
@@ -155,15 +391,16 @@
     }).catch(fail);
   }
 
+  body.dataset.state = "loading";
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
-    showNoWasm("");
+    showMessage("nowasm", "");
     return;
   }
   // Everything that runs on this page is the program and this script, so an
   // error nobody caught means the program has stopped.
   window.addEventListener("error", (event) => failed(event.error || event.message));
   window.addEventListener("unhandledrejection", (event) => failed(event.reason));
-  document.getElementById("reload").addEventListener("click", () => location.reload());
+  $("reload").addEventListener("click", () => location.reload());
   restart.addEventListener("click", start);
   window.addEventListener("resize", layout);
   start();

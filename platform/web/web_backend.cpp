@@ -21,6 +21,7 @@ EM_JS(void, xy_close, (), { Module.xyscope.close(); });
 EM_JS(void, xy_present, (const void* rgba, int bytes, int x, int y, int w, int h), {
   Module.xyscope.present(HEAPU8.buffer, rgba, bytes, x, y, w, h);
 });
+EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8)); });
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
@@ -63,12 +64,21 @@ constexpr std::array<std::uint64_t, 256> kRgbaPairs = RgbaPairs();
 
 namespace xyscope::web {
 
+void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
+  text_ += cp866::ToUtf8(cp866);
+  text_ += '\n';
+}
+
 WebBackend::WebBackend() : rgba_(new std::uint64_t[kScreenWidth * kScreenHeight / 2]) {
+  SetDrawObserver(&text_);
   // Capture phase, so the page's keys reach the program before anything else.
   listening_ = emscripten_set_keydown_callback(kCanvas, this, EM_TRUE, KeyDownCallback) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
-WebBackend::~WebBackend() { StopKeys(); }
+WebBackend::~WebBackend() {
+  StopKeys();
+  RemoveDrawObserver(&text_);
+}
 
 void WebBackend::StopKeys() {
   if (!listening_) return;
@@ -105,6 +115,10 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
 }
 
 void WebBackend::Present(const Screen& screen) {
+  if (text_.text() != shown_text_) {
+    shown_text_ = text_.text();
+    xy_text(shown_text_.c_str());
+  }
   const Drawn frame = DrawnOf(screen);
   const std::uint8_t* pixels = frame.pixels;
   const int bytes = kScreenWidth * kScreenHeight * 4;

@@ -16,6 +16,20 @@
 
 namespace xyscope::web {
 
+// The lines of text drawn since the last ClearDevice, in Unicode: the page
+// mirrors them as real text for a screen reader.
+class TextRecorder final : public DrawObserver {
+ public:
+  void OnClear() override { text_.clear(); }
+  void OnText(int x, int y, std::string_view cp866) override;
+  void OnPixel(int /*x*/, int /*y*/, int /*colour*/) override {}
+  // One line per OutTextXY call, each ended by a line break.
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
 class WebBackend final : public Backend {
  public:
   // Starts taking keydown events on the page's canvas (#screen).
@@ -28,8 +42,9 @@ class WebBackend final : public Backend {
   std::string OpenScreen() override;
   // Clears the canvas and hides it.
   void CloseScreen() override;
-  // Presents the screen if it changed and no key is queued, then awaits the
-  // next keydown without a timer or an animation frame.
+  // Presents the screen if it changed and no key is queued, with the text
+  // drawn on it, then awaits the next keydown without a timer or an
+  // animation frame.
   KeyPress NextKey(const Screen& screen) override;
   void DiscardKeys() override;
   // Appends the line, as Unicode text, to the console area under the canvas.
@@ -47,6 +62,8 @@ class WebBackend final : public Backend {
   void Present(const Screen& screen);
   void StopKeys();
 
+  TextRecorder text_;
+  std::string shown_text_;  // the text last handed to the page
   KeyQueue queue_;
   bool listening_ = false;
   bool presented_any_ = false;

@@ -140,10 +140,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int rc = std::strcmp(argv[1], "grab") == 0   ? Grab(display, window)
+  const int rc = std::strcmp(argv[1], "grab") == 0     ? Grab(display, window)
                  : std::strcmp(argv[1], "screen") == 0 ? ReadScreen(display, window)
-                 : std::strcmp(argv[1], "icon") == 0 ? Icon(display, window)
-                                                     : Close(display, window);
+                 : std::strcmp(argv[1], "icon") == 0   ? Icon(display, window)
+                                                       : Close(display, window);
   XCloseDisplay(display);
   return rc;
 }

@@ -7,7 +7,7 @@
 // What differs between the engines lives in this file only; the tests ask
 // `session.can` before a step that an engine's automation cannot take.
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -89,6 +89,9 @@ export async function launch(engine = "chromium", options = {}) {
 
 async function launchPuppeteer(engine, executablePath, dir, { javascript = true }) {
   const profile = join(dir, "profile");
+  // What a page saves lands here, without asking.
+  const downloads = join(dir, "downloads");
+  mkdirSync(downloads);
   let launchOptions;
   if (engine === "chromium") {
     const args = [
@@ -106,7 +109,8 @@ async function launchPuppeteer(engine, executablePath, dir, { javascript = true 
     ];
     if (!javascript) args.push("--blink-settings=scriptEnabled=false");
     if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
-    launchOptions = { executablePath, args, headless: true, userDataDir: profile };
+    launchOptions = { executablePath, args, headless: true, userDataDir: profile,
+      downloadBehavior: { policy: "allow", downloadPath: downloads } };
   } else {
     launchOptions = {
       browser: "firefox",
@@ -121,6 +125,11 @@ async function launchPuppeteer(engine, executablePath, dir, { javascript = true 
         "full-screen-api.warning.timeout": 0,
         // Times to the microsecond, as the other engines give them.
         "privacy.reduceTimerPrecision": false,
+        "browser.download.folderList": 2,
+        "browser.download.dir": downloads,
+        "browser.download.useDownloadDir": true,
+        "browser.download.always_ask_before_handling_new_types": false,
+        "browser.download.start_downloads_in_tmp_dir": false,
       },
     };
   }
@@ -132,7 +141,9 @@ async function launchPuppeteer(engine, executablePath, dir, { javascript = true 
     browser,
     dir,
     // What this engine's automation can do.
-    can: { deviceScale: true, scaleAtLaunch: false, touch: true, fullscreen: true, trace: engine === "chromium" },
+    can: { deviceScale: true, scaleAtLaunch: false, touch: true, fullscreen: true, trace: engine === "chromium",
+      consoleErrors: true, downloads: true, keyboardLock: engine === "chromium" },
+    downloads,
     async open(htmlPath, options = {}) {
       return openPuppeteerPage(engine, browser, htmlPath, options);
     },
@@ -146,7 +157,12 @@ async function launchPuppeteer(engine, executablePath, dir, { javascript = true 
 async function openPuppeteerPage(engine, browser, htmlPath, options) {
   const { width = 1000, height = 700, scale = 1, query = "", touch = false } = options;
   const page = await browser.newPage();
-  await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: false });
+  // With touch, a phone's: a touch screen and a mobile viewport.
+  await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch });
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("requestfailed", (r) => errors.push(`failed: ${r.url()}`));
   await page.goto(address(htmlPath) + query);
   const keyValue = engine === "firefox" ? webdriverKey : (name) => name;
   const keyNames = (name) => (engine === "chromium" && DEVTOOLS_KEYS[name]) || chord(name);
@@ -155,6 +171,9 @@ async function openPuppeteerPage(engine, browser, htmlPath, options) {
   // waitForFunction, addScriptTag).
   const ours = {
     raw: page,
+    // What the page wrote to the console as errors, threw uncaught, or
+    // failed to load, since it opened.
+    errors: () => errors,
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     async waitFor(fn, arg, timeout = 20000) {
       await page.waitForFunction(fn, { timeout, polling: engine === "firefox" ? 10 : "raf" }, arg);
@@ -366,7 +385,9 @@ async function launchWebKit(binary, dir, { javascript = true, scale = 1 }) {
     // No touch emulation in WebKitGTK's WebDriver, and the device scale is
     // the screen's, set at launch; full screen through the page's own API
     // works in MiniBrowser.
-    can: { deviceScale: false, scaleAtLaunch: true, touch: false, fullscreen: true, trace: false },
+    can: { deviceScale: false, scaleAtLaunch: true, touch: false, fullscreen: true, trace: false,
+      consoleErrors: false, downloads: false, keyboardLock: false },
+    downloads: null,
     scale,
     async open(htmlPath, options = {}) {
       if ((options.scale ?? 1) !== scale) {
@@ -402,9 +423,15 @@ async function openWebDriverPage(session, htmlPath, options) {
   const evaluate = evaluator(session);
   // The window's size so that its viewport is width x height.
   let rect = await session("POST", "/window/rect", { x: 0, y: 0, width, height });
-  const inner = await evaluate(() => [window.innerWidth, window.innerHeight]);
+  let inner = await evaluate(() => [window.innerWidth, window.innerHeight]);
   if (inner[0] !== width || inner[1] !== height) {
     rect = await session("POST", "/window/rect", { x: 0, y: 0, width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
+    inner = await evaluate(() => [window.innerWidth, window.innerHeight]);
+  }
+  if (inner[0] !== width || inner[1] !== height) {
+    const err = new Error(`MiniBrowser's window holds no smaller page than ${inner[0]}x${inner[1]} CSS pixels, not ${width}x${height}`);
+    err.code = "ESIZE";
+    throw err;
   }
   await session("POST", "/url", { url: address(htmlPath) + query });
   const actions = (list) => session("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: list }] });
@@ -478,6 +505,8 @@ async function openWebDriverPage(session, htmlPath, options) {
     async goto(where, { query = "", fragment = "" } = {}) {
       await session("POST", "/url", { url: address(where) + query + fragment });
     },
+    // WebKitGTK's WebDriver hands on no console messages.
+    errors: () => null,
     async text() {
       const body = await session("POST", "/element", { using: "css selector", value: "body" });
       return session("GET", `/element/${Object.values(body)[0]}/text`);

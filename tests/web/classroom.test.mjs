@@ -5,8 +5,13 @@
 // tests/golden.py is compared as well, for the label rows. steps.mjs has the command line;
 // every test runs in each engine.
 import assert from "node:assert/strict";
-import { assertFigure, settingsAfter } from "./frames.mjs";
-import { canvasPixels, check, checkedAll, expectedFrame, openPage, sleep, waitForFrame } from "./steps.mjs";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { assertFigure, labelLines, settingsAfter } from "./frames.mjs";
+import {
+  HOMEPAGE, PNG, cannot, canvasPixels, check, checkedAll, engine, expectedFrame, launch, openPage, pagePath, run,
+  sendKeys, shippedPath, sleep, waitForFrame,
+} from "./steps.mjs";
 
 // The canvas is the figure for the keys, with the label rows of golden.py's frame.
 async function assertFrameAfter(page, keys, what) {
@@ -27,7 +32,7 @@ check("an error that stops the running program is said in words, with a way to r
   assert.match(text, /Осциллограф остановился.*Перезагрузите страницу/s);
   assert.match(text, /xyscope has stopped.*Reload the page/s);
   assert.match(text, /the canvas went away/);
-  assert.equal(await page.evaluate(() => document.getElementById("screen").hidden), true, "no live-looking canvas");
+  assert.equal(await page.evaluate(() => document.getElementById("screen").checkVisibility()), false, "no live-looking canvas");
   // The button reloads, and the reloaded page starts afresh.
   await page.evaluate(() => { window.__beforeReload = true; });
   await page.click("#reload");
@@ -57,6 +62,503 @@ check("the farewell is no failure: after Esc the page shows the end, not a stop"
   assert.equal(await state(page), "ended");
   assert.doesNotMatch(await visibleText(page), /остановился/);
   await page.close();
+});
+
+// ---- Helpers for the page's controls.
+
+const int16 = (v) => ((v << 16) >> 16);
+
+// The fewest keys from the default settings to these, found by walking the
+// keys one at a time; null when no walk reaches them.
+function fewestKeys({ amplitude, multiplier, phase }) {
+  const walk = (start, step, target) => {
+    for (let n = 0, v = start; n <= 65536; n++, v = int16(v + step)) if (v === target) return n;
+    return null;
+  };
+  const homes = walk(100, 10, amplitude);
+  const ends = walk(100, -10, amplitude);
+  const lefts = walk(1, 1, multiplier);
+  const rights = walk(1, -1, multiplier);
+  if (homes === null || lefts === null || !(phase >= 0 && phase <= 11)) return null;
+  const keys = [];
+  const add = (n, key) => { for (let i = 0; i < n; i++) keys.push(key); };
+  add(Math.min(homes, ends), homes <= ends ? "Home" : "End");
+  add(Math.min(lefts, rights), lefts <= rights ? "ArrowLeft" : "ArrowRight");
+  add(Math.min(phase, 12 - phase), phase <= 12 - phase ? "ArrowUp" : "ArrowDown");
+  return keys;
+}
+
+async function center(page, selector) {
+  return page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  });
+}
+
+const BUTTON = {
+  Home: '[data-code="Home"]', End: '[data-code="End"]', ArrowLeft: '[data-code="ArrowLeft"]',
+  ArrowRight: '[data-code="ArrowRight"]', ArrowUp: '[data-code="ArrowUp"]', ArrowDown: '[data-code="ArrowDown"]',
+  Escape: '[data-code="Escape"]',
+};
+
+// Taps (touch) or clicks (mouse) the buttons of the keys, one after another,
+// and waits for the frame after the last.
+async function useButtons(page, keys, how) {
+  for (const key of keys) {
+    const { x, y } = await center(page, BUTTON[key]);
+    if (how === "touch") await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+  }
+  if (keys.length) await waitForFrame(page);
+}
+
+// The keydown events the page has seen, from any source.
+const keydowns = (page) => page.evaluate(() => window.__probe.keys.length);
+
+// A session whose pages have this device pixel ratio, or null (with the
+// test skipped) where the engine cannot give it; closed after the test.
+async function sessionFor(t, scale, touch) {
+  if (touch && !run.session.can.touch) {
+    cannot(t, "touch", "its automation has no touch screen");
+    return null;
+  }
+  if (scale === 1 || run.session.can.deviceScale) return run.session;
+  if (!run.session.can.scaleAtLaunch || !Number.isInteger(scale)) {
+    cannot(t, "this size", "its automation sets no device pixel ratio but a whole screen scale at launch");
+    return null;
+  }
+  const own = await launch(engine, { scale });
+  t.after(() => own.close());
+  return own;
+}
+
+// ---- The room: nothing scrolls, the hint stays in view, the picture is large.
+
+const ROOMS = [
+  [1366, 657, 1], [1000, 700, 1], [641, 520, 1], [1000, 540, 1], [1920, 955, 1], [390, 844, 3], [844, 390, 3],
+  [320, 480, 2], [1280, 320, 1], [500, 1400, 1],
+];
+
+check("nothing scrolls and the hint stays in view at every window size", async (t) => {
+  for (const [w, h, scale] of ROOMS) {
+    await t.test(`${w}x${h} at ${scale}`, async (t) => {
+      let [width, height] = [w, h];
+      const session = await sessionFor(t, scale, false);
+      if (!session) return;
+      const page = await openPage({ width, height, scale, session });
+      // The window the engine gave (a window manager may keep a window
+      // wider than asked); nothing may stand out of it.
+      const size = await page.evaluate(() => ({
+        w: document.documentElement.scrollWidth, h: document.documentElement.scrollHeight,
+        bodyW: document.body.scrollWidth, bodyH: document.body.scrollHeight, inner: [innerWidth, innerHeight],
+      }));
+      if (size.inner[0] !== width || size.inner[1] !== height) t.diagnostic(`${engine} gave ${size.inner.join("x")}`);
+      [width, height] = size.inner;
+      assert.ok(size.w <= width && size.h <= height && size.bodyW <= width && size.bodyH <= height,
+        `the page is ${size.w}x${size.h} (body ${size.bodyW}x${size.bodyH}) in ${width}x${height}`);
+      await page.mouse.move(width / 2, height / 2);
+      await page.mouse.wheel({ deltaY: 400 });
+      await page.mouse.wheel({ deltaX: 400 });
+      await sleep(100);
+      assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, document.documentElement.scrollTop]), [0, 0, 0]);
+      // Away from the canvas, the hint says how to get the keys back, whole
+      // and on top.
+      await page.evaluate(() => document.activeElement.blur());
+      const hint = await page.$eval("#hint", (e) => {
+        const r = e.getBoundingClientRect();
+        const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+        return { r: [r.left, r.top, r.right, r.bottom], text: e.textContent, visible: getComputedStyle(e).visibility, onTop: e.contains(top) };
+      });
+      assert.equal(hint.text, "Щёлкните по изображению или нажмите Tab, чтобы снова управлять им с клавиатуры");
+      assert.equal(hint.visible, "visible");
+      assert.ok(hint.r[0] >= 0 && hint.r[1] >= 0 && hint.r[2] <= width && hint.r[3] <= height, `the hint at ${hint.r}`);
+      assert.ok(hint.onTop, "nothing covers the hint");
+      // Tab gives the canvas the keys again.
+      await page.press(["Tab"]);
+      assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+      await page.close();
+    });
+  }
+});
+
+// Viewports of the class, and the side the picture must nearly fill.
+const VIEWPORTS = [
+  ["a maximised browser on a 1080p projector, 1920x955", 1920, 955, 1, "height"],
+  ["1080p at 125%, 1536x730", 1536, 730, 1.25, "height"],
+  ["a laptop, 1366x657", 1366, 657, 1, "height"],
+  ["a phone in portrait, 390x844 at 3", 390, 844, 3, "width", true],
+  ["a phone on its side, 844x390 at 3", 844, 390, 3, "height", true],
+];
+
+check("on each classroom screen the picture covers 90% of the limiting side, and the buttons change it", async (t) => {
+  for (const [name, width, height, scale, side, touch] of VIEWPORTS) {
+    await t.test(name, async (t) => {
+      const session = await sessionFor(t, scale, touch);
+      if (!session) return;
+      const page = await openPage({ width, height, scale, touch, session });
+      const r = await page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
+      const coverage = side === "width" ? r.width / width : r.height / height;
+      t.diagnostic(`${name}: the picture is ${r.width.toFixed(1)}x${r.height.toFixed(1)}, ${(coverage * 100).toFixed(1)}% of the ${side}`);
+      assert.ok(coverage >= 0.9, `covers ${(coverage * 100).toFixed(1)}% of the ${side}`);
+      assert.ok(r.x >= 0 && r.y >= 0 && r.right <= width && r.bottom <= height, "the picture is whole");
+      // Every button is in view, at least 44 CSS px each way, and not covered.
+      const buttons = await page.$$eval("#panel button:not([hidden])", (all) => all.map((b) => {
+        const q = b.getBoundingClientRect();
+        const top = document.elementFromPoint(q.x + q.width / 2, q.y + q.height / 2);
+        return { text: b.textContent, w: q.width, h: q.height, r: [q.left, q.top, q.right, q.bottom], onTop: b.contains(top) };
+      }));
+      for (const b of buttons) {
+        assert.ok(b.w >= 44 && b.h >= 44, `${b.text} is ${b.w}x${b.h}`);
+        assert.ok(b.r[0] >= 0 && b.r[1] >= 0 && b.r[2] <= width && b.r[3] <= height && b.onTop, `${b.text} is in view`);
+      }
+      const keys = ["ArrowLeft", "ArrowUp", "ArrowUp", "ArrowUp"];
+      await useButtons(page, keys, touch ? "touch" : "mouse");
+      await assertFrameAfter(page, keys, "after the buttons");
+      await page.close();
+    });
+  }
+});
+
+// ---- The buttons.
+
+check("buttons tapped with touch and clicked with the mouse give the keys' frames, and leave the canvas the keys", async (t) => {
+  const touch = run.session.can.touch;
+  if (!touch) t.diagnostic(`${engine}: its automation has no touch screen; the mouse takes the taps' place`);
+  const page = await openPage({ width: 390, height: 844, touch });
+  const sent = [];
+  const CASES = [
+    ["Frequency + and Phase + three times, tapped", ["ArrowLeft", "ArrowUp", "ArrowUp", "ArrowUp"], "touch"],
+    ["Phase − past 0, tapped", ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown"], "touch"],
+    ["Amplitude − eleven times and Frequency − twice, clicked", [...Array(11).fill("End"), "ArrowRight", "ArrowRight"], "mouse"],
+    ["Amplitude + ten times, clicked", Array(10).fill("Home"), "mouse"],
+  ];
+  for (const [name, keys, how] of CASES) {
+    await t.test(name, async () => {
+      await useButtons(page, keys, touch ? how : "mouse");
+      sent.push(...keys);
+      await assertFrameAfter(page, sent, name);
+    });
+  }
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the canvas keeps the focus");
+  // The keyboard goes on from the buttons' settings.
+  await sendKeys(page, ["Home"]);
+  await assertFrameAfter(page, [...sent, "Home"], "a key after the buttons");
+  await page.close();
+});
+
+check("a held button repeats its key, and the frame after release is for the presses it reports", async () => {
+  const page = await openPage();
+  const { x, y } = await center(page, BUTTON.Home);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await sleep(1200);
+  await page.mouse.up();
+  await waitForFrame(page);
+  const presses = Number(await page.$eval(BUTTON.Home, (b) => b.dataset.presses));
+  // 0.5 s, then about 20 a second: about 14 presses in 1.2 s.
+  assert.ok(presses >= 6 && presses <= 20, `${presses} presses`);
+  await sleep(300);
+  await assertFrameAfter(page, Array(presses).fill("Home"), `Home held for ${presses} presses`);
+  // Released, nothing repeats: no timer runs and no frame comes.
+  const before = await page.evaluate(() => ({ timers: window.__probe.timers, frames: window.__probe.frames, presents: window.__probe.presents.length }));
+  await sleep(1500);
+  const later = await page.evaluate(() => ({ timers: window.__probe.timers, frames: window.__probe.frames, presents: window.__probe.presents.length }));
+  assert.deepEqual(later, before);
+  await page.close();
+});
+
+check("a held touch on a button repeats and stops when the finger lifts", async (t) => {
+  if (!run.session.can.touch) return cannot(t, "touch", "its automation has no touch screen");
+  const page = await openPage({ width: 844, height: 390, touch: true });
+  const { x, y } = await center(page, BUTTON.ArrowDown);
+  await page.touchscreen.touchStart(x, y);
+  await sleep(900);
+  await page.touchscreen.touchEnd();
+  await waitForFrame(page);
+  const presses = Number(await page.$eval(BUTTON.ArrowDown, (b) => b.dataset.presses));
+  assert.ok(presses >= 3 && presses <= 15, `${presses} presses`);
+  await sleep(300);
+  await assertFrameAfter(page, Array(presses).fill("ArrowDown"), `Down held for ${presses} presses`);
+  await page.close();
+});
+
+check("the Exit button ends the program with its farewell", async () => {
+  const page = await openPage();
+  await useButtons(page, ["Home"], "mouse");
+  await page.click(BUTTON.Escape);
+  await waitForState(page, "ended");
+  const lines = await page.$eval("#console", (e) => e.textContent.split("\n").slice(0, -1));
+  assert.equal(lines.length, 2);
+  assert.ok(lines[1].endsWith(HOMEPAGE), lines[1]);
+  assert.equal(await page.evaluate(() => document.body.dataset.exitCode), "0");
+  await page.close();
+});
+
+// ---- Full screen.
+
+check("the button and Alt+Enter enter and leave full screen, and there Esc ends the program", async (t) => {
+  const page = await openPage({ width: 1920, height: 1080 });
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  await page.click("#fullscreen");
+  await page.waitFor(() => document.fullscreenElement !== null);
+  assert.equal(await fullscreen(), "room", "the picture and the buttons go full screen together");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the canvas keeps the keys");
+  await sleep(100);
+  // The picture nearly fills the screen, on its limiting side (the
+  // screen the engine gives full screen: 1920x1080 in Chromium here).
+  const { r, screen } = await page.evaluate(() => ({
+    r: document.getElementById("screen").getBoundingClientRect().toJSON(),
+    screen: [document.fullscreenElement.clientWidth, document.fullscreenElement.clientHeight],
+  }));
+  const coverage = screen[0] > screen[1] ? r.height / screen[1] : r.width / screen[0];
+  t.diagnostic(`full screen at ${screen.join("x")}: the picture is ${r.width}x${r.height}, ${(coverage * 100).toFixed(1)}%`);
+  assert.ok(coverage >= 0.9, `full screen at ${screen.join("x")}: the picture is ${r.width}x${r.height}`);
+  await page.click("#fullscreen");
+  await page.waitFor(() => document.fullscreenElement === null);
+  const altEnter = () => page.press(["Alt+Enter"]);
+  await altEnter();
+  await page.waitFor(() => document.fullscreenElement !== null);
+  await altEnter();
+  await page.waitFor(() => document.fullscreenElement === null);
+  // Alt+Enter is no key for the program: the frame is still the default one.
+  await assertFrameAfter(page, [], "after Alt+Enter");
+  // Left by the browser's own means, full screen takes the program with it
+  // no further: it goes on.
+  await altEnter();
+  await page.waitFor(() => document.fullscreenElement !== null);
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitFor(() => document.fullscreenElement === null);
+  await sendKeys(page, ["ArrowUp"]);
+  await assertFrameAfter(page, ["ArrowUp"], "after leaving full screen");
+  // In full screen, Esc reaches the program where the keyboard can be
+  // locked, and the program says its farewell.
+  if (engine !== "chromium") return cannot(t, "Esc in full screen", "only Chromium lends a page the Esc key there");
+  await altEnter();
+  await page.waitFor(() => document.fullscreenElement !== null);
+  await page.press(["Escape"]);
+  await waitForState(page, "ended");
+  assert.equal(await page.evaluate(() => document.body.dataset.exitCode), "0");
+  assert.equal((await page.$eval("#console", (e) => e.textContent)).split("\n").length, 3);
+  await page.close();
+});
+
+// ---- Text for a screen reader, and the checks of axe-core.
+
+check("the live region holds the two label lines after keys", async () => {
+  const page = await openPage();
+  const region = () => page.$eval("#labels", (e) => ({ live: e.getAttribute("aria-live"), lines: [...e.children].map((p) => p.textContent) }));
+  assert.deepEqual(await region(), { live: "polite", lines: labelLines() });
+  for (const keys of [["ArrowLeft", "ArrowUp"], Array(11).fill("End"), ["ArrowRight", "ArrowRight", "ArrowRight", "ArrowDown"]]) {
+    await sendKeys(page, keys);
+  }
+  const all = ["ArrowLeft", "ArrowUp", ...Array(11).fill("End"), "ArrowRight", "ArrowRight", "ArrowRight", "ArrowDown"];
+  assert.deepEqual((await region()).lines, labelLines(settingsAfter(all)));
+  assert.deepEqual(labelLines(settingsAfter(all))[1], "Исследуемый сигнал на входе Y: -10 SIN(-1f+0*PI/12)");
+  await page.close();
+});
+
+const AXE = readFileSync(new URL("./node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
+async function axeViolations(page) {
+  await page.addScriptTag({ content: AXE });
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"] },
+    });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+}
+
+check("axe-core finds nothing on the page, running, unfocused and ended", async () => {
+  for (const [width, height] of [[1366, 657], [390, 844]]) {
+    const page = await openPage({ width, height });
+    assert.deepEqual(await axeViolations(page), [], `running at ${width}x${height}`);
+    await page.evaluate(() => document.activeElement.blur());
+    assert.deepEqual(await axeViolations(page), [], `with the hint at ${width}x${height}`);
+    await page.press(["Tab", "Escape"]);
+    await waitForState(page, "ended");
+    assert.deepEqual(await axeViolations(page), [], `ended at ${width}x${height}`);
+    await page.close();
+  }
+});
+
+// ---- Saving the picture, and links to a figure.
+
+check("the saved picture is the frame, pixel for pixel, named by its settings", async () => {
+  const page = await openPage();
+  // The download's name and bytes, as the browser would save them.
+  await page.evaluate(() => {
+    HTMLAnchorElement.prototype.click = function () {
+      const name = this.download;
+      fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
+        let s = "";
+        const bytes = new Uint8Array(b);
+        for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        window.__saved = { name, data: btoa(s) };
+      });
+    };
+  });
+  const keys = ["ArrowLeft", "ArrowUp", "ArrowUp", "ArrowUp", "Home", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown"];
+  await sendKeys(page, keys);
+  await page.click("#save");
+  await page.waitFor(() => window.__saved !== undefined);
+  const saved = await page.evaluate(() => window.__saved);
+  assert.equal(saved.name, "xyscope-110-2-11.png");
+  const png = PNG.sync.read(Buffer.from(saved.data, "base64"));
+  assert.deepEqual([png.width, png.height], [640, 480]);
+  assert.ok(Buffer.compare(png.data, await canvasPixels(page)) === 0, "the saved picture is the canvas");
+  assertFigure(png.data, settingsAfter(keys), "the saved picture", expectedFrame(keys));
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the canvas keeps the keys");
+  await page.close();
+});
+
+// Opens the page at the address with this fragment; resolves once the
+// frame of its keys is on the canvas.
+async function openAt(fragment, keys) {
+  const page = await openPage({ wait: false });
+  await page.goto(pagePath, { fragment });
+  await waitForFrame(page, keys && keys.length ? 2 : 1);
+  return page;
+}
+
+const LINKS = [
+  ["a figure eight", { amplitude: 100, multiplier: 2, phase: 3 }],
+  ["a negative amplitude and multiplier", { amplitude: -10, multiplier: -1, phase: 0 }],
+  ["an amplitude wrapped past 32767", { amplitude: -32666, multiplier: 1, phase: 0 }],
+  ["the largest even amplitude, reached by wrapping", { amplitude: 32766, multiplier: 1, phase: 0 }],
+  ["the lowest multiplier", { amplitude: 100, multiplier: -32768, phase: 1 }],
+  ...Array.from({ length: 12 }, (_, p) => [`phase ${p}`, { amplitude: 100 - 10 * p, multiplier: 1 + (p % 3), phase: p }]),
+];
+
+check("an address with #y=amplitude,multiplier,phase shows that figure, reached by the fewest keys", async (t) => {
+  for (const [name, settings] of LINKS) {
+    await t.test(name, async () => {
+      const keys = fewestKeys(settings);
+      const fragment = `#y=${settings.amplitude},${settings.multiplier},${settings.phase}`;
+      const page = await openAt(fragment, keys);
+      assertFigure(await canvasPixels(page), settings, fragment, expectedFrame(keys));
+      assert.deepEqual((await page.$$eval("#labels p", (ps) => ps.map((p) => p.textContent))), labelLines(settings));
+      assert.equal(await keydowns(page), keys.length, "the fewest keys");
+      assert.equal(await page.$eval("#note", (e) => e.textContent), "");
+      await page.close();
+    });
+  }
+});
+
+const BAD_LINKS = ["#y=100,1,12", "#y=101,1,0", "#y=100,1", "#y=abc", "#y=40000,1,0", "#y=100,40000,0", "#y=100,1,-1", "#y=1e2,1,0", "#y=100,1,0,5"];
+
+check("an address whose figure cannot be read or reached shows the default frame and says so", async (t) => {
+  for (const fragment of BAD_LINKS) {
+    await t.test(fragment, async () => {
+      const page = await openAt(fragment, []);
+      await sleep(200);
+      assertFigure(await canvasPixels(page), {}, fragment, expectedFrame([]));
+      assert.equal(await keydowns(page), 0);
+      const note = await page.$eval("#note", (e) => ({ text: e.textContent, visible: getComputedStyle(e).visibility }));
+      assert.match(note.text, /не удалось прочитать/);
+      assert.equal(note.visible, "visible");
+      await page.close();
+    });
+  }
+});
+
+check("the link button puts the figure in the address, and the address opens to the same frame", async () => {
+  const page = await openPage();
+  const keys = [...Array(13).fill("End"), "ArrowLeft", "ArrowLeft", "ArrowDown"];
+  await sendKeys(page, keys);
+  await page.click("#link");
+  await page.waitFor(() => document.getElementById("note").textContent !== "");
+  const address = await page.evaluate(() => location.href);
+  assert.ok(address.endsWith("#y=-30,3,11"), address);
+  assert.match(await page.$eval("#note", (e) => e.textContent), /#y=-30,3,11/);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+  const frame = await canvasPixels(page);
+  await page.close();
+  const again = await openAt("#y=-30,3,11", fewestKeys(settingsAfter(keys)));
+  assert.ok(Buffer.compare(await canvasPixels(again), frame) === 0, "the same frame");
+  await again.close();
+});
+
+// ---- Served over http.
+
+// Serves the page at / with the headers given, and nothing else; counts
+// every request.
+async function serve(headers = {}) {
+  const html = readFileSync(shippedPath);
+  const requests = [];
+  const server = createServer((req, res) => {
+    requests.push(req.url);
+    if (req.url === "/" || req.url.startsWith("/#")) {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", ...headers });
+      res.end(html);
+    } else {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const close = () => {
+    const closed = new Promise((r) => server.close(r));
+    server.closeAllConnections();
+    return closed;
+  };
+  return { url: `http://127.0.0.1:${server.address().port}/`, requests, close };
+}
+
+// Opens the served page; where the engine's automation reports them, the
+// errors its console shows are gathered.
+async function openServed(server) {
+  const page = await openPage({ wait: false });
+  const errors = [];
+  const raw = page.raw;
+  if (raw && typeof raw.on === "function") {
+    raw.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    raw.on("pageerror", (e) => errors.push(String(e)));
+    raw.on("requestfailed", (r) => errors.push(`failed: ${r.url()}`));
+  }
+  await page.goto(server.url);
+  return { page, errors, console: Boolean(raw && typeof raw.on === "function") };
+}
+
+// The policy docs/web.md gives for serving the page.
+const PAGE_POLICY = readFileSync(new URL("../../docs/web.md", import.meta.url), "utf8").match(/Content-Security-Policy: ([^\n`]+)/)[1];
+
+check("served over http, the page asks for nothing more and logs no error", async () => {
+  for (const headers of [{}, { "Content-Security-Policy": PAGE_POLICY }]) {
+    const server = await serve(headers);
+    const { page, errors } = await openServed(server);
+    await page.waitFor(() => document.body.dataset.state === "running");
+    await page.press(["ArrowLeft"]);
+    await page.waitFor(() => document.getElementById("labels").textContent.includes("2f+"));
+    await sleep(500);
+    assert.deepEqual(server.requests, ["/"], `with ${JSON.stringify(headers)}`);
+    assert.deepEqual(errors, [], `with ${JSON.stringify(headers)}`);
+    const icon = await page.$eval('link[rel="icon"]', (l) => l.href);
+    assert.match(icon, /^data:image\/png;base64,/);
+    await page.close();
+    await server.close();
+  }
+});
+
+const STRICT = [
+  ["default-src 'self'", "nothing inline runs, not even the style"],
+  ["default-src 'self'; script-src 'unsafe-inline'; style-src 'unsafe-inline'", "the script runs, but not WebAssembly"],
+  ["default-src 'self'; style-src 'unsafe-inline'", "the style applies, but no script runs"],
+];
+
+check("under a content policy that forbids what it needs, the page says it cannot start", async (t) => {
+  for (const [policy, what] of STRICT) {
+    await t.test(`${policy}: ${what}`, async () => {
+      const server = await serve({ "Content-Security-Policy": policy });
+      const { page } = await openServed(server);
+      await page.waitFor(() => document.body.innerText.includes("Этот браузер не может выполнить WebAssembly"), undefined, 5000);
+      const text = await page.text();
+      assert.match(text, /This browser cannot run WebAssembly/);
+      assert.match(text, /Content-Security-Policy/);
+      assert.doesNotMatch(text, /Амплитуда/, "no buttons for a program that cannot run");
+      await page.close();
+      await server.close();
+    });
+  }
 });
 
 checkedAll();

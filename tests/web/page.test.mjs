@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import {
-  assertSameFrame, bodyState, canvasPixels, cannot, check, checkedAll, engine, expectedFrame, goldenFrame, HOMEPAGE, launch, openPage,
+  assertSameFrame, bodyState, canvasPixels, check, checkedAll, engine, expectedFrame, goldenFrame, HOMEPAGE, launch, openPage, openPageIn,
   pagePath, PNG, presentCount, run, sendKeys, shippedPath, sleep, waitForEnd, waitForFrame,
 } from "./steps.mjs";
 
@@ -189,46 +189,58 @@ const SIZES = [
   [1000, 800, 1.5],
 ];
 
-check("the frame is scaled by the largest whole factor that fits, with crisp square pixels", async (t) => {
+check("the frame is scaled by a whole factor where that nearly fills the room, else to fit, with crisp pixels", async (t) => {
   const expected = expectedFrame(["ArrowLeft", "ArrowUp"]);
   for (const [width, height, scale] of SIZES) {
     await t.test(`${width}x${height} at ${scale} device pixels per CSS pixel`, async (t) => {
-      let session = run.session;
-      let own = null;
-      if (scale !== 1 && !session.can.deviceScale) {
-        // WebKitGTK takes GTK's scale, a whole number, when it starts.
-        if (!session.can.scaleAtLaunch || !Number.isInteger(scale)) {
-          return cannot(t, "this size", "its automation sets no device pixel ratio but a whole screen scale at launch");
-        }
-        own = session = await launch(engine, { scale });
-      }
-      t.after(() => own?.close());
-      const page = await openPage({ width, height, scale, session });
+      const page = await openPageIn(t, { width, height, scale });
+      if (!page) return;
       await sendKeys(page, ["ArrowLeft", "ArrowUp"]);
       const box = await page.evaluate(() => {
         const r = document.getElementById("screen").getBoundingClientRect();
-        const below = document.getElementById("below").getBoundingClientRect();
-        return { x: r.x, y: r.y, w: r.width, h: r.height, belowTop: below.top, belowBottom: below.bottom,
-          ratio: window.devicePixelRatio, inner: [window.innerWidth, window.innerHeight] };
+        const room = document.getElementById("picture").getBoundingClientRect();
+        const panel = document.getElementById("panel").getBoundingClientRect();
+        return { x: r.x, y: r.y, w: r.width, h: r.height, roomW: room.width, roomH: room.height,
+          panelRight: panel.right, panelBottom: panel.bottom, ratio: window.devicePixelRatio, inner: [window.innerWidth, window.innerHeight] };
       });
       assert.deepEqual([box.ratio, ...box.inner], [scale, width, height], "the window asked for");
-      const k = Math.round((box.w * scale) / 640);
-      assert.ok(k >= 1, "at least one device pixel per screen pixel");
-      assert.ok(Math.abs(box.w * scale - 640 * k) < 0.01 && Math.abs(box.h * scale - 480 * k) < 0.01, `whole factor, got ${box.w}x${box.h}`);
-      assert.ok(box.x >= 0 && box.x + box.w <= width && box.belowBottom <= height + 0.5, "frame and key line fit the window");
-      const roomH = height - (box.belowBottom - box.belowTop);
-      assert.ok(640 * (k + 1) > width * scale || 480 * (k + 1) > roomH * scale, "no larger whole factor fits");
-      // Every screen pixel is a k x k block of one colour in the screenshot.
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.w <= width && box.y + box.h <= height, "the frame fits the window");
+      assert.ok(box.panelRight <= width + 0.5 && box.panelBottom <= height + 0.5, "the buttons fit the window");
+      // The room less the focus outline's margin, and the size that fits it:
+      // a whole factor where that fills 90% of it, else the fitting size.
+      const fit = Math.min((box.roomW - 8) / 640, (box.roomH - 8) / 480);
+      const k = (box.w * scale) / 640;
+      const whole = Math.abs(k - Math.round(k)) < 0.01;
+      const best = Math.floor(fit * scale + 1e-9);
+      if (best >= 1 && best / scale >= 0.9 * fit) {
+        assert.ok(whole && Math.round(k) === best, `the whole factor ${best}, got ${k}`);
+      } else {
+        assert.ok(Math.abs(box.w - 640 * fit) <= 1 && Math.abs(box.h - 480 * fit) <= 1, `fits the room, got ${box.w}x${box.h}`);
+      }
+      // Each device pixel shows the screen pixel it samples, or a neighbour
+      // where a fractional scale rounds: never a blend of two colours. At a
+      // whole factor every screen pixel is a k x k block of one colour.
       const shot = PNG.sync.read(await page.screenshot());
       assert.equal(shot.width, Math.round(width * scale), "the screenshot has device pixels");
       const x0 = Math.round(box.x * scale);
       const y0 = Math.round(box.y * scale);
+      const pw = Math.round(box.w * scale);
+      const ph = Math.round(box.h * scale);
+      const same = (s, sx, sy) => {
+        if (sx < 0 || sy < 0 || sx >= 640 || sy >= 480) return false;
+        const e = (sy * 640 + sx) * 4;
+        return shot.data[s] === expected[e] && shot.data[s + 1] === expected[e + 1] && shot.data[s + 2] === expected[e + 2];
+      };
       let bad = 0;
-      for (let y = 0; y < 480 * k; y++) {
-        for (let x = 0; x < 640 * k; x++) {
+      for (let y = 0; y < ph; y++) {
+        for (let x = 0; x < pw; x++) {
           const s = ((y0 + y) * shot.width + (x0 + x)) * 4;
-          const e = (Math.floor(y / k) * 640 + Math.floor(x / k)) * 4;
-          if (shot.data[s] !== expected[e] || shot.data[s + 1] !== expected[e + 1] || shot.data[s + 2] !== expected[e + 2]) bad++;
+          const sx = Math.floor(((x + 0.5) * 640) / pw);
+          const sy = Math.floor(((y + 0.5) * 480) / ph);
+          if (same(s, sx, sy)) continue;
+          let near = false;
+          for (let dy = -1; dy <= 1 && !whole && !near; dy++) for (let dx = -1; dx <= 1; dx++) near ||= same(s, sx + dx, sy + dy);
+          if (!near) bad++;
         }
       }
       assert.equal(bad, 0, `${bad} device pixels differ from the frame scaled by ${k}`);

@@ -114,6 +114,38 @@ export async function waitForFrame(page, after = 1) {
   await page.waitFor(browserLib.framedAfterLastKey, after);
 }
 
+// openPage for a test or subtest t whose page may need what the engine's
+// automation cannot give: a device scale WebKit takes only at launch (a
+// browser of its own, closed with t), or one it cannot take at all (the
+// test is skipped in that engine, saying why; null is returned), or a window
+// smaller than the engine's least (the same, unless `fallback` gives another
+// size for the same steps). Options as openPage's, and `at`: an address to
+// open instead of the test page.
+export async function openPageIn(t, options = {}) {
+  const { scale = 1 } = options;
+  let session = run.session;
+  if (scale !== 1 && !session.can.deviceScale) {
+    if (!session.can.scaleAtLaunch || !Number.isInteger(scale)) {
+      cannot(t, `${scale} device pixels per CSS pixel`, "its automation sets no device pixel ratio but a whole screen scale at launch");
+      return null;
+    }
+    session = await launch(engine, { scale });
+    t.after(() => session.close());
+  }
+  try {
+    if (options.at) return await session.open(options.at, { ...options });
+    return await openPage({ ...options, session });
+  } catch (err) {
+    if (err.code !== "ESIZE") throw err;
+    if (options.fallback) {
+      t.diagnostic(`${engine}: ${err.message}; at ${options.fallback.width}x${options.fallback.height} instead`);
+      return openPageIn(t, { ...options, ...options.fallback, fallback: undefined });
+    }
+    cannot(t, `a window of ${options.width}x${options.height}`, err.message);
+    return null;
+  }
+}
+
 export const presentCount = (page) => page.evaluate(() => window.__probe.presents.length);
 
 // Sends the keys as real key events, all at once without waiting between
