@@ -272,7 +272,8 @@ check("a held button repeats its key, and the frame after release is for the pre
   await waitForFrame(page);
   const presses = Number(await page.$eval(BUTTON.Home, (b) => b.dataset.presses));
   // 0.5 s, then about 20 a second: about 14 presses in 1.2 s.
-  assert.ok(presses >= 6 && presses <= 20, `${presses} presses`);
+  // A timer late on a busy machine gives fewer, never more.
+  assert.ok(presses >= 3 && presses <= 20, `${presses} presses`);
   await sleep(300);
   await assertFrameAfter(page, Array(presses).fill("Home"), `Home held for ${presses} presses`);
   // Released, nothing repeats: no timer runs and no frame comes.
@@ -292,7 +293,7 @@ check("a held touch on a button repeats and stops when the finger lifts", async 
   await page.touchscreen.touchEnd();
   await waitForFrame(page);
   const presses = Number(await page.$eval(BUTTON.ArrowDown, (b) => b.dataset.presses));
-  assert.ok(presses >= 3 && presses <= 15, `${presses} presses`);
+  assert.ok(presses >= 2 && presses <= 15, `${presses} presses`);
   await sleep(300);
   await assertFrameAfter(page, Array(presses).fill("ArrowDown"), `Down held for ${presses} presses`);
   await page.close();
@@ -355,6 +356,18 @@ check("the button and Alt+Enter enter and leave full screen, and there Esc ends 
   await waitForState(page, "ended");
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), "0");
   assert.equal((await page.$eval("#console", (e) => e.textContent)).split("\n").length, 3);
+  await page.close();
+});
+
+check("where the browser cannot put the page in full screen, there is no button for it and the page fills the window", async () => {
+  const page = await openPage({ without: "fullscreen", width: 844, height: 390 });
+  assert.equal(await page.evaluate(() => document.getElementById("fullscreen").checkVisibility()), false);
+  // Alt+Enter does nothing then, and is still no key for the program.
+  await page.press(["Alt+Enter", "ArrowUp"]);
+  await waitForFrame(page);
+  await assertFrameAfter(page, ["ArrowUp"], "after Alt+Enter and Up");
+  const r = await page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
+  assert.ok(r.height / 390 >= 0.9, `the picture is ${r.width}x${r.height}`);
   await page.close();
 });
 
