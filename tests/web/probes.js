@@ -5,6 +5,7 @@
 // The address's query can bring a fault first, to show how the page meets it:
 //   ?without=2d           the canvas has no 2D context
 //   ?without=webassembly  the browser has no WebAssembly
+//   ?without=fullscreen   no element can go full screen
 //   ?fault=present        the second frame's putImageData throws, inside
 //                         the running program
 //   ?fault=exit           window.__endRuntime() makes the runtime report its
@@ -39,6 +40,11 @@
   const without = query.get("without");
   if (without === "2d") HTMLCanvasElement.prototype.getContext = () => null;
   if (without === "webassembly") delete window.WebAssembly;
+  if (without === "fullscreen") {
+    // As Safari on an iPhone: no element goes full screen.
+    delete Element.prototype.requestFullscreen;
+    Object.defineProperty(Document.prototype, "fullscreenEnabled", { get: () => false });
+  }
   if (fault === "exit") {
     // The program's script declares createXyscope after this one has run.
     let factory;

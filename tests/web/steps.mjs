@@ -95,7 +95,7 @@ export function cannot(t, what, why) {
 
 // Opens the test page in a new tab (WebKit: its one window) of the given
 // size and waits for the first frame. Options: width, height, scale (device
-// pixels per CSS pixel), touch, without ("2d" or "webassembly": the page
+// pixels per CSS pixel), touch, without ("2d", "webassembly" or "fullscreen": the page
 // starts without it), fault ("present" or "exit", see probes.js), wait
 // (false to return at once), session.
 export async function openPage(options = {}) {

@@ -42,6 +42,7 @@ set(WEB_TESTS_classroom
   "a held touch on a button repeats and stops when the finger lifts"
   "the Exit button ends the program with its farewell"
   "the button and Alt+Enter enter and leave full screen, and there Esc ends the program"
+  "where the browser cannot put the page in full screen, there is no button for it and the page fills the window"
   "the live region holds the two label lines after keys"
   "axe-core finds nothing on the page, running, unfocused and ended"
   "the saved picture is the frame, pixel for pixel, named by its settings"

@@ -52,7 +52,12 @@ def wine_env(home, display=None):
     run's prefix, none of it to the user's own folders."""
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY") and not k.startswith("XDG_")}
-    env.update(WINE_ENV, HOME=home, WINEPREFIX=os.path.join(PREFIX_DIR, "prefix"))
+    # A runtime folder of its own, with no Wayland socket in it: newer wine
+    # looks there for a compositor once X11 fails, and complains on stderr
+    # when the variable is unset.
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env.update(WINE_ENV, HOME=home, WINEPREFIX=os.path.join(PREFIX_DIR, "prefix"), XDG_RUNTIME_DIR=runtime)
     if display:
         env["DISPLAY"] = display
     return env
@@ -438,7 +443,9 @@ class WindowsBuildTest(unittest.TestCase):
             if m:
                 dll = m.group(1).lower()
                 continue
-            m = re.match(r"\s+[0-9a-f]+\s+\d+\s+(\S+)$", line)
+            # "vma  hint  name" (binutils 2.40) or "vma  <none>  hint  name"
+            # (2.44, with an ordinal column and the hint in hex).
+            m = re.match(r"\s+[0-9a-f]+\s+(?:(?:<none>|\d+)\s+)?[0-9a-f]+\s+(\S+)$", line)
             if dll and m:
                 imports.add((dll, m.group(1)))
         self.assertTrue(imports, "the import table was read")
