@@ -9,7 +9,7 @@ import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { assertFigure, labelLines, settingsAfter } from "./frames.mjs";
 import {
-  HOMEPAGE, PNG, cannot, canvasPixels, check, checkedAll, engine, expectedFrame, launch, openPage, pagePath, run,
+  HOMEPAGE, PNG, cannot, canvasPixels, check, checkedAll, engine, expectedFrame, launch, openPage, openPageIn, pagePath, run,
   sendKeys, shippedPath, sleep, waitForFrame,
 } from "./steps.mjs";
 
@@ -135,15 +135,7 @@ async function sessionFor(t, scale, touch) {
 // Opens the page at a size the engine may not give (WebKit's MiniBrowser
 // keeps its window some 447 CSS px wide at least): null, with the test
 // skipped, when it cannot.
-async function openSized(t, options) {
-  try {
-    return await openPage(options);
-  } catch (err) {
-    if (err.code !== "ESIZE") throw err;
-    cannot(t, `${options.width}x${options.height}`, err.message);
-    return null;
-  }
-}
+const openSized = (t, options) => openPageIn(t, options);
 
 // ---- The room: nothing scrolls, the hint stays in view, the picture is large.
 

@@ -119,12 +119,12 @@ export async function waitForFrame(page, after = 1) {
 // browser of its own, closed with t), or one it cannot take at all (the
 // test is skipped in that engine, saying why; null is returned), or a window
 // smaller than the engine's least (the same, unless `fallback` gives another
-// size for the same steps). Options as openPage's, and `at`: an address to
-// open instead of the test page.
+// size for the same steps). Options as openPage's (a session given is used
+// as it is), and `at`: an address to open instead of the test page.
 export async function openPageIn(t, options = {}) {
   const { scale = 1 } = options;
-  let session = run.session;
-  if (scale !== 1 && !session.can.deviceScale) {
+  let session = options.session ?? run.session;
+  if (!options.session && scale !== 1 && !session.can.deviceScale) {
     if (!session.can.scaleAtLaunch || !Number.isInteger(scale)) {
       cannot(t, `${scale} device pixels per CSS pixel`, "its automation sets no device pixel ratio but a whole screen scale at launch");
       return null;
