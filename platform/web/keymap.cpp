@@ -17,23 +17,23 @@ struct Row {
 
 // Keys without text, by KeyboardEvent.code.
 constexpr std::array kTable = {
-    Row{"Escape", KeyPress::Char(pc::kEscape)},      Row{"Enter", KeyPress::Char(pc::kEnter)},
-    Row{"NumpadEnter", KeyPress::Char(pc::kEnter)},  Row{"Backspace", KeyPress::Char(pc::kBackspace)},
-    Row{"Home", KeyPress::Scan(pc::kHome)},          Row{"ArrowUp", KeyPress::Scan(pc::kUp)},
-    Row{"PageUp", KeyPress::Scan(pc::kPageUp)},      Row{"ArrowLeft", KeyPress::Scan(pc::kLeft)},
-    Row{"ArrowRight", KeyPress::Scan(pc::kRight)},   Row{"End", KeyPress::Scan(pc::kEnd)},
-    Row{"ArrowDown", KeyPress::Scan(pc::kDown)},     Row{"PageDown", KeyPress::Scan(pc::kPageDown)},
-    Row{"Insert", KeyPress::Scan(pc::kInsert)},      Row{"Delete", KeyPress::Scan(pc::kDelete)},
+    Row{"Escape", KeyPress::Char(pc::kEscape)},     Row{"Enter", KeyPress::Char(pc::kEnter)},
+    Row{"NumpadEnter", KeyPress::Char(pc::kEnter)}, Row{"Backspace", KeyPress::Char(pc::kBackspace)},
+    Row{"Home", KeyPress::Scan(pc::kHome)},         Row{"ArrowUp", KeyPress::Scan(pc::kUp)},
+    Row{"PageUp", KeyPress::Scan(pc::kPageUp)},     Row{"ArrowLeft", KeyPress::Scan(pc::kLeft)},
+    Row{"ArrowRight", KeyPress::Scan(pc::kRight)},  Row{"End", KeyPress::Scan(pc::kEnd)},
+    Row{"ArrowDown", KeyPress::Scan(pc::kDown)},    Row{"PageDown", KeyPress::Scan(pc::kPageDown)},
+    Row{"Insert", KeyPress::Scan(pc::kInsert)},     Row{"Delete", KeyPress::Scan(pc::kDelete)},
 };
 
 // Keypad keys with NumLock off act as their grey twins; with NumLock on
 // their key is a digit and they type it.
 constexpr std::array kKeypad = {
-    Row{"Numpad7", KeyPress::Scan(pc::kHome)},     Row{"Numpad8", KeyPress::Scan(pc::kUp)},
-    Row{"Numpad9", KeyPress::Scan(pc::kPageUp)},   Row{"Numpad4", KeyPress::Scan(pc::kLeft)},
-    Row{"Numpad6", KeyPress::Scan(pc::kRight)},    Row{"Numpad1", KeyPress::Scan(pc::kEnd)},
-    Row{"Numpad2", KeyPress::Scan(pc::kDown)},     Row{"Numpad3", KeyPress::Scan(pc::kPageDown)},
-    Row{"Numpad0", KeyPress::Scan(pc::kInsert)},   Row{"NumpadDecimal", KeyPress::Scan(pc::kDelete)},
+    Row{"Numpad7", KeyPress::Scan(pc::kHome)},   Row{"Numpad8", KeyPress::Scan(pc::kUp)},
+    Row{"Numpad9", KeyPress::Scan(pc::kPageUp)}, Row{"Numpad4", KeyPress::Scan(pc::kLeft)},
+    Row{"Numpad6", KeyPress::Scan(pc::kRight)},  Row{"Numpad1", KeyPress::Scan(pc::kEnd)},
+    Row{"Numpad2", KeyPress::Scan(pc::kDown)},   Row{"Numpad3", KeyPress::Scan(pc::kPageDown)},
+    Row{"Numpad0", KeyPress::Scan(pc::kInsert)}, Row{"NumpadDecimal", KeyPress::Scan(pc::kDelete)},
 };
 
 std::optional<KeyPress> Find(const auto& table, std::string_view code) {
