@@ -20,40 +20,45 @@ bool NeedsEscape(char32_t cp) {
 std::string Quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "\"";
+  std::string piece;
   std::size_t shown = 0;
   for (std::size_t pos = 0; pos < text.size(); ++shown) {
-    if (shown == kQuotedLength) {
-      out += "...";
-      break;
-    }
     const std::size_t start = pos;
     const char32_t cp = cp866::DecodeUtf8(text, pos);
     const bool malformed = cp == 0xFFFD && !(pos - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD");
+    piece.clear();
     if (malformed) {
       const auto byte = static_cast<unsigned char>(text[start]);
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
+      piece += "\\x";
+      piece += kHex[byte >> 4];
+      piece += kHex[byte & 15];
     } else if (cp == '\n') {
-      out += "\\n";
+      piece += "\\n";
     } else if (cp == '\t') {
-      out += "\\t";
+      piece += "\\t";
     } else if (cp == '\r') {
-      out += "\\r";
+      piece += "\\r";
     } else if (cp == '"' || cp == '\\') {
-      out += '\\';
-      out += static_cast<char>(cp);
+      piece += '\\';
+      piece += static_cast<char>(cp);
     } else if (cp < 0x100 && NeedsEscape(cp)) {
-      out += "\\x";
-      out += kHex[cp >> 4];
-      out += kHex[cp & 15];
+      piece += "\\x";
+      piece += kHex[cp >> 4];
+      piece += kHex[cp & 15];
     } else if (NeedsEscape(cp)) {
-      out += "\\u{";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 15];
-      out += '}';
+      piece += "\\u{";
+      for (int shift = 12; shift >= 0; shift -= 4) piece += kHex[(cp >> shift) & 15];
+      piece += '}';
     } else {
-      out.append(text.substr(start, pos - start));
+      piece.append(text.substr(start, pos - start));
     }
+    // Cut at kQuotedLength characters, or earlier where escapes (up to ten
+    // bytes each) would make the shown form longer than a line can hold.
+    if (shown == kQuotedLength || out.size() - 1 + piece.size() > kQuotedBytes) {
+      out += "...";
+      break;
+    }
+    out += piece;
   }
   out += '"';
   return out;

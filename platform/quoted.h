@@ -11,9 +11,10 @@ namespace xyscope {
 
 // text in double quotes, safe to show on a terminal in a one-line message:
 // control characters, invalid UTF-8, '"' and '\\' are escaped (\n, \x1B,
-// \u{202E} ...), and a text longer than kQuotedLength characters is cut
-// there and ends in "...".
+// \u{202E} ...), and a text longer than kQuotedLength characters, or whose
+// shown form would pass kQuotedBytes bytes, is cut there and ends in "...".
 std::string Quoted(std::string_view text);
 inline constexpr std::size_t kQuotedLength = 60;
+inline constexpr std::size_t kQuotedBytes = 160;
 
 }  // namespace xyscope

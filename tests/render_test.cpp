@@ -137,6 +137,23 @@ TEST(RenderArgs, ArgumentsAreQuotedSafeForATerminalInOneLine) {
   for (const auto& [arg, quoted] : cases) EXPECT_EQ(Quoted(arg), quoted);
 }
 
+TEST(RenderArgs, EscapesCutAQuotedArgumentBeforeItOutgrowsALine) {
+  std::string separators;  // U+2029 shows as the ten bytes \u{2029}
+  for (int i = 0; i < 61; ++i) separators += "\xE2\x80\xA9";
+  const std::string quoted = Quoted(separators);
+  EXPECT_LE(quoted.size(), kQuotedBytes + 5) << quoted;
+  EXPECT_EQ(quoted.substr(0, 9), "\"\\u{2029}");
+  EXPECT_EQ(quoted.substr(quoted.size() - 4), "...\"");
+  // Sixty Cyrillic letters, 120 bytes, are still shown whole.
+  std::string letters;
+  for (int i = 0; i < 60; ++i) letters += "ж";
+  EXPECT_EQ(Quoted(letters), "\"" + letters + "\"");
+  // So a message that quotes such an argument stays about one line long.
+  std::string error;
+  EXPECT_FALSE(Parse({"Home*" + separators}, &error));
+  EXPECT_LT(error.size(), 300u) << error;
+}
+
 TEST(RenderArgs, VersionAndHelpNeedNothingElse) {
   const auto version = Parse({"--version"});
   ASSERT_TRUE(version);
