@@ -168,7 +168,14 @@ check("nothing scrolls and the hint stays in view at every window size", async (
       await sleep(100);
       assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, document.documentElement.scrollTop]), [0, 0, 0]);
       // Away from the canvas, the hint says how to get the keys back, whole
-      // and on top.
+      // and on top. A browser sends focus events only while its window has
+      // the system's focus, which WebKit's window does not always get under
+      // Xvfb with no window manager once it has been resized.
+      if (!(await page.evaluate(() => document.hasFocus()))) {
+        cannot(t, "the hint once the canvas loses the focus", "its window does not have the system's focus");
+        await page.close();
+        return;
+      }
       await page.evaluate(() => document.activeElement.blur());
       const hint = await page.$eval("#hint", (e) => {
         const r = e.getBoundingClientRect();
