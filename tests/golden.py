@@ -14,6 +14,7 @@ import math
 import os
 import re
 import struct
+import time
 import zlib
 
 import facts
@@ -214,6 +215,27 @@ def first_difference(actual, expected):
     if len(actual) != len(expected):
         return f"sizes differ: {len(actual)} against {len(expected)} pixels"
     return "" if not diff else f"{len(diff)} pixels differ, first (x, y, got, expected) {diff[:3]}"
+
+
+def scaled_rgb(pixels, scale):
+    """A frame of palette indices as RGB bytes, each pixel a scale x scale block."""
+    colours = [bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) * scale for rgb in PALETTE]
+    return b"".join(b"".join(colours[p] for p in pixels[y * W:(y + 1) * W]) * scale for y in range(H))
+
+
+def assert_window_shows(test, grab, expected, scale, what, timeout, pause):
+    """Waits until grab() (width, height, RGB bytes) is exactly expected, every
+    pixel; fails the test on the first pixel that still differs at timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        ww, wh, body = grab()
+        test.assertEqual((ww, wh), (W * scale, H * scale), "the window opens at the start scale")
+        if body == expected:
+            return
+        if time.monotonic() > deadline:
+            first = next(i for i in range(0, len(body), 3) if body[i:i + 3] != expected[i:i + 3])
+            test.fail(f"{what}: window pixel ({first // 3 % ww}, {first // 3 // ww}) differs")
+        time.sleep(pause)
 
 
 def main(argv):

@@ -273,23 +273,11 @@ class WindowTest(unittest.TestCase):
 
     def rendered_rgb(self, keys, scale):
         """The formulas' frame at the scale, as RGB bytes."""
-        colours = [bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) for rgb in PALETTE]
-        px = self.rendered(*keys)
-        rows = (b"".join(colours[p] * scale for p in px[y * W:(y + 1) * W]) for y in range(H))
-        return b"".join(row * scale for row in rows)
+        return golden.scaled_rgb(self.rendered(*keys), scale)
 
     def assert_window_is_exactly(self, expected, scale, what, timeout=20):
         """Every window pixel, not a sample of each scaled block."""
-        deadline = time.monotonic() + timeout
-        while True:
-            ww, wh, body = self.grab_rgb()
-            self.assertEqual((ww, wh), (W * scale, H * scale), "the window opens at the start scale")
-            if body == expected:
-                return
-            if time.monotonic() > deadline:
-                first = next(i for i in range(0, len(body), 3) if body[i:i + 3] != expected[i:i + 3])
-                self.fail(f"{what}: window pixel ({first // 3 % ww}, {first // 3 // ww}) differs")
-            time.sleep(0.05)
+        golden.assert_window_shows(self, self.grab_rgb, expected, scale, what, timeout, 0.05)
 
     # --- the tests -----------------------------------------------------
 

@@ -205,21 +205,10 @@ class WineTest(unittest.TestCase):
         of that name, or the frame of the formulas (tests/golden.py), never
         one from the code under test."""
         pixels = golden.golden(name) if name else golden.frame(golden.after(keys))
-        colours = [bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) * scale for rgb in PALETTE]
-        return b"".join(b"".join(colours[p] for p in pixels[y * W:(y + 1) * W]) * scale for y in range(H))
+        return golden.scaled_rgb(pixels, scale)
 
     def assert_window_shows(self, keys, what, scale=1, name=None, timeout=30):
-        expected = self.expected(keys, scale, name)
-        deadline = time.monotonic() + timeout
-        while True:
-            ww, wh, body = self.grab()
-            self.assertEqual((ww, wh), (W * scale, H * scale), "the window opens at the start scale")
-            if body == expected:
-                return
-            if time.monotonic() > deadline:
-                first = next(i for i in range(0, len(body), 3) if body[i:i + 3] != expected[i:i + 3])
-                self.fail(f"{what}: window pixel ({first // 3 % ww}, {first // 3 // ww}) differs")
-            time.sleep(0.1)
+        golden.assert_window_shows(self, self.grab, self.expected(keys, scale, name), scale, what, timeout, 0.1)
 
     def assert_exits(self, prog, code, out, what):
         got_code, got_out, err = prog.wait()
