@@ -287,10 +287,20 @@
   function host(screen) {
     let context = null;
     let image = null;
+    let listener = null;
     // A browser may drop a canvas's pixels (memory pressure) and restore it
     // blank; the frame in the module's memory is always whole, so put it all.
     screen.addEventListener("contextrestored", () => { if (image) context.putImageData(image, 0, 0); });
     return {
+      // Hands each keydown on the canvas to onKey, in the capture phase so
+      // that the program has it before the canvas's other listeners; a true
+      // answer keeps the browser from acting on the key too. null stops.
+      keys(onKey) {
+        if (listener) screen.removeEventListener("keydown", listener, true);
+        listener = onKey && ((event) => { if (onKey(event)) event.preventDefault(); });
+        if (listener) screen.addEventListener("keydown", listener, true);
+        return true;
+      },
       open() {
         context = screen.getContext("2d", { alpha: false });
         if (!context) return false;

@@ -4,7 +4,6 @@
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
@@ -35,16 +34,25 @@ EM_JS(void, xy_wake, (), {
 });
 // Never resolved: the ended program stays suspended until the page drops it.
 EM_ASYNC_JS(void, xy_sleep_forever, (), { await new Promise(function() {}); });
+// Has the page hand each keydown on its canvas to xy_key_down, the event's
+// code and key as UTF-8 in fields, half of it each, cut to fit; returns 0
+// where the page cannot.
+EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
+  var encoder = new TextEncoder();
+  function put(text, at) {
+    var bytes = encoder.encode(text || "").subarray(0, half);
+    HEAPU8.set(bytes, at);
+    return bytes.length;
+  }
+  return Module.xyscope.keys(function(event) {
+    var code = put(event.code, fields);
+    var key = put(event.key, fields + half);
+    var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+    return _xy_key_down(backend, fields, code, key, modifiers) !== 0;
+  }) ? 1 : 0;
+});
+EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
 // clang-format on
-
-constexpr const char* kCanvas = "#screen";
-
-EM_BOOL KeyDownCallback(int /*event_type*/, const EmscriptenKeyboardEvent* event, void* user_data) {
-  auto* backend = static_cast<xyscope::web::WebBackend*>(user_data);
-  return backend->OnKeyDown(event->code, event->key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0)
-             ? EM_TRUE
-             : EM_FALSE;
-}
 
 // The palette as the canvas's RGBA bytes, for two pixels at once: entry
 // a + 16 * b holds pixel a then pixel b, as one little-endian word pair.
@@ -62,6 +70,15 @@ constexpr std::array<std::uint64_t, 256> kRgbaPairs = RgbaPairs();
 
 }  // namespace
 
+// The page's keydown handler (xy_listen) calls this for each key; nonzero
+// tells it to keep the browser from acting on the key too.
+extern "C" EMSCRIPTEN_KEEPALIVE int xy_key_down(xyscope::web::WebBackend* backend, const char* fields, int code_size,
+                                                int key_size, int modifiers) {
+  const std::string_view code(fields, static_cast<std::size_t>(code_size));
+  const std::string_view key(fields + xyscope::web::WebBackend::kKeyField, static_cast<std::size_t>(key_size));
+  return backend->OnKeyDown(code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0) ? 1 : 0;
+}
+
 namespace xyscope::web {
 
 void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
@@ -71,8 +88,7 @@ void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
 
 WebBackend::WebBackend() : rgba_(new std::uint64_t[kScreenWidth * kScreenHeight / 2]) {
   SetDrawObserver(&text_);
-  // Capture phase, so the page's keys reach the program before anything else.
-  listening_ = emscripten_set_keydown_callback(kCanvas, this, EM_TRUE, KeyDownCallback) == EMSCRIPTEN_RESULT_SUCCESS;
+  listening_ = xy_listen(this, key_fields_.data(), kKeyField) != 0;
 }
 
 WebBackend::~WebBackend() {
@@ -82,7 +98,7 @@ WebBackend::~WebBackend() {
 
 void WebBackend::StopKeys() {
   if (!listening_) return;
-  emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+  xy_unlisten();
   listening_ = false;
 }
 
