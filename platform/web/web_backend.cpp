@@ -54,19 +54,6 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
 EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
 // clang-format on
 
-// The palette as the canvas's RGBA bytes, for two pixels at once: entry
-// a + 16 * b holds pixel a then pixel b, as one little-endian word pair.
-constexpr std::array<std::uint64_t, 256> RgbaPairs() {
-  std::array<std::uint32_t, 16> one{};
-  for (std::size_t i = 0; i < one.size(); ++i) {
-    const std::uint32_t rgb = xyscope::kPalette[i];
-    one[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-  }
-  std::array<std::uint64_t, 256> out{};
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = one[i & 15] | (std::uint64_t{one[i >> 4]} << 32);
-  return out;
-}
-constexpr std::array<std::uint64_t, 256> kRgbaPairs = RgbaPairs();
 
 }  // namespace
 
@@ -87,6 +74,17 @@ void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
 }
 
 WebBackend::WebBackend() : rgba_(new std::uint64_t[kScreenWidth * kScreenHeight / 2]) {
+  // The palette as the canvas's RGBA bytes, for two pixels at once: entry
+  // a + 16 * b holds pixel a then pixel b, as one little-endian word pair.
+  // Made here, not at compile time, so that the module does not carry it.
+  std::array<std::uint32_t, 16> one{};
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    const std::uint32_t rgb = kPalette[i];
+    one[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+  }
+  for (std::size_t i = 0; i < rgba_pairs_.size(); ++i) {
+    rgba_pairs_[i] = one[i & 15] | (std::uint64_t{one[i >> 4]} << 32);
+  }
   SetDrawObserver(&text_);
   listening_ = xy_listen(this, key_fields_.data(), kKeyField) != 0;
 }
@@ -141,7 +139,7 @@ void WebBackend::Present(const Screen& screen) {
   presented_generation_ = screen.generation();
   if (!shown_.Take(frame)) {
     for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
-      rgba_[at / 2] = kRgbaPairs[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
+      rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
     }
     xy_present(rgba_.get(), bytes, 0, 0, kScreenWidth, kScreenHeight);
     return;
@@ -151,7 +149,7 @@ void WebBackend::Present(const Screen& screen) {
   // program, is the cost.
   auto* rgba = reinterpret_cast<std::uint8_t*>(rgba_.get());
   const auto put = [&](std::size_t at) {
-    const std::uint32_t v = static_cast<std::uint32_t>(kRgbaPairs[pixels[at] & 0x0Fu]);
+    const std::uint32_t v = static_cast<std::uint32_t>(rgba_pairs_[pixels[at] & 0x0Fu]);
     std::memcpy(rgba + 4 * at, &v, 4);
   };
   for (const std::uint32_t d : shown_.before_dots()) put(DotIndex(d));
@@ -175,7 +173,7 @@ void WebBackend::WriteDiagnostic(std::string_view utf8) { xy_diagnostic(std::str
 
 void WebBackend::Exit(int code) {
   StopKeys();
-  queue_ = KeyQueue();
+  queue_.Clear();
   xy_ended(code);
   for (;;) xy_sleep_forever();
 }

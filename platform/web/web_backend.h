@@ -77,6 +77,8 @@ class WebBackend final : public Backend {
   // The canvas's ImageData, in the module's memory, two pixels a word; the
   // first present writes all of it.
   std::unique_ptr<std::uint64_t[]> rgba_;
+  // The RGBA words of every pair of palette colours (pixel a + 16 * b).
+  std::array<std::uint64_t, 256> rgba_pairs_{};
   // What the canvas shows, to find what a frame changes.
   ShownFrame shown_;
 };
