@@ -56,8 +56,11 @@ function(xyscope_web_page target page shell)
   # (compiling -Os or -Oz made it larger, Asyncify instrumenting more of
   # the functions that are no longer inlined). TEXTDECODER=2: every browser
   # with WebAssembly has TextDecoder, so the glue carries no decoder of its
-  # own.
-  target_link_options(${target} PRIVATE -Oz -sTEXTDECODER=2
+  # own. WASM_ASYNC_COMPILATION=0: the module, a few dozen KB, is compiled
+  # and run inside the page's script, so its first frame is on the canvas
+  # before the browser lays out or paints the page at all, with no fetch of
+  # its data: address and no tasks between.
+  target_link_options(${target} PRIVATE -Oz -sTEXTDECODER=2 -sWASM_ASYNC_COMPILATION=0
     -sSINGLE_FILE=1 -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0
     -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sMALLOC=emmalloc
     "-sINCOMING_MODULE_JS_API=[print,printErr,onAbort,onExit,noExitRuntime]" -sDYNAMIC_EXECUTION=0)
