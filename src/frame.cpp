@@ -53,38 +53,61 @@ std::int16_t Coordinate(int centre, std::int16_t amplitude, double wave) {
   return static_cast<std::int16_t>(centre + offset);
 }
 
-// The sines of the last frame's X signal, or the cosines of its Y signal,
-// kept because most keys (Home, End, every letter, and all keys for X) leave
-// that signal's multiplier and phase alone, and the same 629 values would be
-// computed again. A cache, not program state: it changes no setting, no
-// caller can see it, and a value it gives back is the very double that the
-// formula gave for the same settings and the same accumulated angle.
+// Calls f with each angle of the sweep, in order: 0, 0.01, 0.02, ... The
+// sweep ends at 2*pi = 6.2832, so the last angle is 6.28 and there are 629:
+// the next, 6.29, is past the end. The angle is accumulated by design; its
+// rounding (under 1e-12) is far inside the 0.0032 margin between 6.28 and
+// 2*pi, so it does not change the count.
+template <typename F>
+void ForEachSweepAngle(F f) {
+  for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep) f(sweep);
+}
+
+// One wave's values at the sweep's angles: the sines of the X signal, or the
+// cosines of the Y signal, for one multiplier and phase.
+struct Wave {
+  std::int16_t multiplier = 0;
+  double phase = 0.0;
+  bool known = false;
+  std::size_t count = 0;
+  std::array<double, 640> values{};  // room for the 629 angles
+};
+
+// The waves of the last frames, kept because most keys (Home, End, every
+// letter, and all keys for X) leave a signal's multiplier and phase alone,
+// and a key that undoes the one before it (Left after Right, Up after Down)
+// comes back to the settings before; the same 629 values would be computed
+// again. A cache, not program state: it changes no setting, no caller can
+// see it, and a value it gives back is the very double that the formula gave
+// for the same settings at the same accumulated angle.
 class WaveMemo {
  public:
-  // How many values, from dot 0 on, are kept for (multiplier, phase): all
-  // of a frame's, or none when they were for other settings.
-  std::size_t Use(std::int16_t multiplier, double phase) {
-    if (multiplier != multiplier_ || std::memcmp(&phase, &phase_, sizeof phase) != 0) {
-      multiplier_ = multiplier;
-      phase_ = phase;
-      known_ = 0;
+  // The wave for (multiplier, phase), computing each value as value(sweep)
+  // when neither kept wave is for these settings.
+  template <typename F>
+  const Wave& For(std::int16_t multiplier, double phase, F value) {
+    for (Wave& w : waves_) {
+      if (w.known && w.multiplier == multiplier && std::memcmp(&w.phase, &phase, sizeof phase) == 0) {
+        last_ = static_cast<std::size_t>(&w - waves_.data());
+        return w;
+      }
     }
-    return known_;
+    // The one not used last makes room.
+    last_ = 1 - last_;
+    Wave& w = waves_[last_];
+    w.multiplier = multiplier;
+    w.phase = phase;
+    w.count = 0;
+    ForEachSweepAngle([&](double sweep) {
+      if (w.count < w.values.size()) w.values[w.count++] = value(sweep);
+    });
+    w.known = true;
+    return w;
   }
-  double operator[](std::size_t dot) const { return values_[dot]; }
-  // Keeps the value of dot `dot` as computed, and gives it back.
-  double Keep(std::size_t dot, double value) {
-    if (dot < values_.size()) values_[dot] = value;
-    return value;
-  }
-  // The frame ended after `dots` dots, every one of them kept.
-  void Done(std::size_t dots) { known_ = std::min(dots, values_.size()); }
 
  private:
-  std::int16_t multiplier_ = 0;
-  double phase_ = 0.0;
-  std::size_t known_ = 0;             // none at first, whatever the settings
-  std::array<double, 640> values_{};  // room for the 629 dots
+  std::array<Wave, 2> waves_{};
+  std::size_t last_ = 0;
 };
 
 WaveMemo g_sine_x;
@@ -100,27 +123,18 @@ void DrawFrame() {
   OutTextXY(kLabelX, kLabelXSignalY, SignalLabel(kReferenceTitle, s.AmplitudeX, s.MultiplierX, s.PhaseX));
   OutTextXY(kLabelX, kLabelYSignalY, SignalLabel(kStudiedTitle, s.AmplitudeY, s.MultiplierY, s.PhaseY));
   // X takes the sine and Y the cosine, so the default figure is a ring.
-  // The sweep ends at 2*pi = 6.2832, so the last dot is at 6.28 and there
-  // are 629: the next angle, 6.29, is past the end. The angle is accumulated
-  // by design; its rounding (under 1e-12) is far inside the 0.0032 margin
-  // between 6.28 and 2*pi, so it does not change the count.
   // A wave's values are computed once for its multiplier and phase, then
   // taken from the memo (see WaveMemo).
-  const std::size_t sines_kept = g_sine_x.Use(s.MultiplierX, s.PhaseX);
-  const std::size_t cosines_kept = g_cosine_y.Use(s.MultiplierY, s.PhaseY);
-  std::size_t dot = 0;
-  for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep, ++dot) {
-    const double sine =
-        dot < sines_kept ? g_sine_x[dot] : g_sine_x.Keep(dot, std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit));
-    const double cosine = dot < cosines_kept
-                              ? g_cosine_y[dot]
-                              : g_cosine_y.Keep(dot, std::cos(s.MultiplierY * sweep + s.PhaseY * kPhaseUnit));
-    const std::int16_t x = Coordinate(kCentreX, s.AmplitudeX, sine);
-    const std::int16_t y = Coordinate(kCentreY, s.AmplitudeY, cosine);
-    PutPixel(x, y, kDotColour);
+  const Wave& x = g_sine_x.For(s.MultiplierX, s.PhaseX, [&](double sweep) {
+    return std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit);
+  });
+  const Wave& y = g_cosine_y.For(s.MultiplierY, s.PhaseY, [&](double sweep) {
+    return std::cos(s.MultiplierY * sweep + s.PhaseY * kPhaseUnit);
+  });
+  for (std::size_t dot = 0; dot < x.count; ++dot) {
+    PutPixel(Coordinate(kCentreX, s.AmplitudeX, x.values[dot]), Coordinate(kCentreY, s.AmplitudeY, y.values[dot]),
+             kDotColour);
   }
-  g_sine_x.Done(dot);
-  g_cosine_y.Done(dot);
 }
 
 }  // namespace xyscope

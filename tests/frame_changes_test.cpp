@@ -15,7 +15,8 @@ struct Kept {
   std::vector<std::uint32_t> dots;
   std::vector<Box> cells;
   bool complete;
-  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete}; }
+  // The dots' columns are left for ShownFrame to work out.
+  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete, {}}; }
 };
 
 Kept Keep(const Screen& screen) {
@@ -131,7 +132,7 @@ TEST_F(FrameChanges, TheSameFrameWritesNothingButTheSameDotsInAnotherColourAreWr
   ASSERT_TRUE(shown.Take(white.drawn()));
   ASSERT_EQ(shown.after_dots().size(), 1u);
   ASSERT_EQ(shown.boxes().size(), 1u);
-  EXPECT_EQ(shown.boxes()[0], (Box{5, 0, 6, ShownFrame::kBandRows})) << "its column, all rows of its band";
+  EXPECT_EQ(shown.boxes()[0], (Box{5, 0, 6, kBandRows})) << "its column, all rows of its band";
 }
 
 TEST_F(FrameChanges, AFrameBeyondItsRecordAndTheOneAfterItAreWrittenWhole) {
