@@ -10,15 +10,13 @@ namespace {
 
 constexpr int kW = kScreenWidth;
 
-// Whether n (at most 8) pixels are the same in both.
-bool SameGroup(const std::uint8_t* a, const std::uint8_t* b, int n) {
-  if (n == 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    return x == y;
-  }
-  return std::memcmp(a, b, static_cast<std::size_t>(n)) == 0;
+// Whether the eight pixels are the same in both. A cell is eight pixels
+// wide, so the cells' rows are whole groups.
+bool SameGroup(const std::uint8_t* a, const std::uint8_t* b) {
+  std::uint64_t x, y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  return x == y;
 }
 
 }  // namespace
@@ -79,6 +77,10 @@ bool ShownFrame::Take(const Drawn& next_frame) {
     const auto i = static_cast<std::size_t>(old - cells_.begin());
     matched_[i] = true;
     const int w = b.right - b.left;
+    if (w % 8 != 0) {  // not the screen's cells: all of it
+      AddRows(b);
+      continue;
+    }
     const std::uint8_t* before = cell_pixels_.data() + cell_at_[i];
     for (int y = b.top; y < b.bottom; ++y, before += w) {
       const std::uint8_t* now = next.pixels + y * kW + b.left;
@@ -86,10 +88,10 @@ bool ShownFrame::Take(const Drawn& next_frame) {
       // From the first group of eight that differs to the last: a label
       // changes in a digit or two, and the groups between are few.
       int first = 0;
-      while (SameGroup(now + first, before + first, std::min(8, w - first))) first += 8;
-      int last = (w - 1) / 8 * 8;
-      while (SameGroup(now + last, before + last, std::min(8, w - last))) last -= 8;
-      AddRows(Box{b.left + first, y, b.left + std::min(last + 8, w), y + 1});
+      while (SameGroup(now + first, before + first)) first += 8;
+      int last = w - 8;
+      while (SameGroup(now + last, before + last)) last -= 8;
+      AddRows(Box{b.left + first, y, b.left + last + 8, y + 1});
     }
   }
   for (std::size_t i = 0; i < cells_.size(); ++i) {

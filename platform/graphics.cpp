@@ -122,7 +122,10 @@ void ClearDevice() {
   // Only what was drawn since the last clear can be other than black.
   if (g_screen.complete()) {
     const std::uint32_t* dots = g_screen.dots();
-    for (int i = 0; i < g_screen.dot_count(); ++i) px[DotIndex(dots[i])] = kBlack;
+    // The count is read once: the stores are bytes, which the compiler must
+    // otherwise take to change it.
+    const int count = g_screen.dot_count();
+    for (int i = 0; i < count; ++i) px[DotIndex(dots[i])] = kBlack;
     const Box* cells = g_screen.cells();
     for (int i = 0; i < g_screen.cell_count(); ++i) {
       const Box& c = cells[i];

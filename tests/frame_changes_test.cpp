@@ -15,13 +15,17 @@ struct Kept {
   std::vector<std::uint32_t> dots;
   std::vector<Box> cells;
   bool complete;
-  // The dots' columns are left for ShownFrame to work out.
-  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete, {}}; }
+  // Per band, the columns of the dots, as the screen kept them while it drew.
+  std::array<BandColumns, kBands> columns;
+  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete, columns}; }
 };
 
 Kept Keep(const Screen& screen) {
   const Drawn d = DrawnOf(screen);
-  return Kept{screen.pixels(), {d.dots.begin(), d.dots.end()}, {d.cells.begin(), d.cells.end()}, d.complete};
+  // The screen's columns, kept as it drew, are those of its dots.
+  EXPECT_EQ(screen.dot_columns(), DotColumnsOf(d.dots));
+  return Kept{screen.pixels(), {d.dots.begin(), d.dots.end()}, {d.cells.begin(), d.cells.end()}, d.complete,
+              screen.dot_columns()};
 }
 
 bool In(const Box& b, int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }
