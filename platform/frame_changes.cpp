@@ -25,7 +25,8 @@ Drawn DrawnOf(const Screen& screen) {
   return Drawn{screen.pixels().data(),
                {screen.dots(), static_cast<std::size_t>(screen.dot_count())},
                {screen.cells(), static_cast<std::size_t>(screen.cell_count())},
-               screen.complete(), screen.dot_columns()};
+               screen.complete(),
+               screen.dot_columns()};
 }
 
 std::array<BandColumns, kBands> DotColumnsOf(std::span<const std::uint32_t> dots) {

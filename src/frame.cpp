@@ -1,7 +1,5 @@
 // The frame renderer: two formula lines and 629 dots of the figure.
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "src/oscilloscope.h"
+#include "src/wave.h"
 
 namespace xyscope {
 
@@ -46,13 +45,6 @@ std::string SignalLabel(std::string_view title, std::int16_t amplitude, std::int
   return line;
 }
 
-// Centre plus the truncated offset; the screen coordinate is the low 16 bits.
-std::int16_t Coordinate(int centre, std::int16_t amplitude, double wave) {
-  const auto offset = static_cast<std::int32_t>(amplitude * wave);
-  // Since C++20 a narrowing integer conversion keeps the low bits.
-  return static_cast<std::int16_t>(centre + offset);
-}
-
 // Calls f with each angle of the sweep, in order: 0, 0.01, 0.02, ... The
 // sweep ends at 2*pi = 6.2832, so the last angle is 6.28 and there are 629:
 // the next, 6.29, is past the end. The angle is accumulated by design; its
@@ -63,14 +55,33 @@ void ForEachSweepAngle(F f) {
   for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep) f(sweep);
 }
 
-// One wave's values at the sweep's angles: the sines of the X signal, or the
-// cosines of the Y signal, for one multiplier and phase.
+// One signal's wave for one multiplier and phase: its angle at each dot of
+// the sweep, its sines or cosines there, and the coordinates they give for
+// the centre and amplitude last asked.
 struct Wave {
+  static constexpr std::size_t kRoom = 640;  // for the 629 dots
+  wave::Trig f = wave::Trig::kSine;
   std::int16_t multiplier = 0;
   double phase = 0.0;
   bool known = false;
   std::size_t count = 0;
-  std::array<double, 640> values{};  // room for the 629 angles
+  std::array<double, kRoom> angles{};
+  std::array<double, kRoom> near{};  // wave::Near of each angle
+  bool placed = false;
+  int centre = 0;
+  std::int16_t amplitude = 0;
+  std::array<std::int16_t, kRoom> coordinates{};
+
+  // centre + trunc(amplitude * sin or cos of each angle), as the formula.
+  const std::int16_t* Coordinates(int at, std::int16_t size) {
+    if (!placed || at != centre || size != amplitude) {
+      wave::Place(f, angles.data(), near.data(), count, at, size, coordinates.data());
+      placed = true;
+      centre = at;
+      amplitude = size;
+    }
+    return coordinates.data();
+  }
 };
 
 // The waves of the last frames, kept because most keys (Home, End, every
@@ -78,14 +89,16 @@ struct Wave {
 // and a key that undoes the one before it (Left after Right, Up after Down)
 // comes back to the settings before; the same 629 values would be computed
 // again. A cache, not program state: it changes no setting, no caller can
-// see it, and a value it gives back is the very double that the formula gave
-// for the same settings at the same accumulated angle.
+// see it, and the coordinates it gives are those of the formula for the same
+// settings at the same accumulated angle.
 class WaveMemo {
  public:
-  // The wave for (multiplier, phase), computing each value as value(sweep)
-  // when neither kept wave is for these settings.
+  explicit WaveMemo(wave::Trig f) : f_(f) {}
+
+  // The wave for (multiplier, phase), each dot's angle being angle(sweep),
+  // computed when neither kept wave is for these settings.
   template <typename F>
-  const Wave& For(std::int16_t multiplier, double phase, F value) {
+  Wave& For(std::int16_t multiplier, double phase, F angle) {
     for (Wave& w : waves_) {
       if (w.known && w.multiplier == multiplier && std::memcmp(&w.phase, &phase, sizeof phase) == 0) {
         last_ = static_cast<std::size_t>(&w - waves_.data());
@@ -95,23 +108,28 @@ class WaveMemo {
     // The one not used last makes room.
     last_ = 1 - last_;
     Wave& w = waves_[last_];
+    w.f = f_;
     w.multiplier = multiplier;
     w.phase = phase;
-    w.count = 0;
+    std::size_t count = 0;
     ForEachSweepAngle([&](double sweep) {
-      if (w.count < w.values.size()) w.values[w.count++] = value(sweep);
+      if (count < Wave::kRoom) w.angles[count++] = angle(sweep);
     });
+    w.count = count;
+    wave::NearAll(f_, w.angles.data(), w.count, w.near.data());
+    w.placed = false;
     w.known = true;
     return w;
   }
 
  private:
+  wave::Trig f_;
   std::array<Wave, 2> waves_{};
   std::size_t last_ = 0;
 };
 
-WaveMemo g_sine_x;
-WaveMemo g_cosine_y;
+WaveMemo g_sine_x(wave::Trig::kSine);
+WaveMemo g_cosine_y(wave::Trig::kCosine);
 
 }  // namespace
 
@@ -122,19 +140,18 @@ void DrawFrame() {
   ClearDevice();
   OutTextXY(kLabelX, kLabelXSignalY, SignalLabel(kReferenceTitle, s.AmplitudeX, s.MultiplierX, s.PhaseX));
   OutTextXY(kLabelX, kLabelYSignalY, SignalLabel(kStudiedTitle, s.AmplitudeY, s.MultiplierY, s.PhaseY));
-  // X takes the sine and Y the cosine, so the default figure is a ring.
-  // A wave's values are computed once for its multiplier and phase, then
-  // taken from the memo (see WaveMemo).
-  const Wave& x = g_sine_x.For(s.MultiplierX, s.PhaseX, [&](double sweep) {
-    return std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit);
-  });
-  const Wave& y = g_cosine_y.For(s.MultiplierY, s.PhaseY, [&](double sweep) {
-    return std::cos(s.MultiplierY * sweep + s.PhaseY * kPhaseUnit);
-  });
-  for (std::size_t dot = 0; dot < x.count; ++dot) {
-    PutPixel(Coordinate(kCentreX, s.AmplitudeX, x.values[dot]), Coordinate(kCentreY, s.AmplitudeY, y.values[dot]),
-             kDotColour);
-  }
+  // X takes the sine and Y the cosine, so the default figure is a ring: a
+  // dot is at centre + trunc(amplitude * wave(multiplier * sweep + phase *
+  // pi/6)) on each axis, in 16 bits. A wave is worked out once for its
+  // multiplier and phase, then taken from the memo (see WaveMemo and
+  // wave::Place).
+  Wave& x = g_sine_x.For(s.MultiplierX, s.PhaseX,
+                         [&](double sweep) { return s.MultiplierX * sweep + s.PhaseX * kPhaseUnit; });
+  Wave& y = g_cosine_y.For(s.MultiplierY, s.PhaseY,
+                           [&](double sweep) { return s.MultiplierY * sweep + s.PhaseY * kPhaseUnit; });
+  const std::int16_t* xs = x.Coordinates(kCentreX, s.AmplitudeX);
+  const std::int16_t* ys = y.Coordinates(kCentreY, s.AmplitudeY);
+  for (std::size_t dot = 0; dot < x.count; ++dot) PutPixel(xs[dot], ys[dot], kDotColour);
 }
 
 }  // namespace xyscope

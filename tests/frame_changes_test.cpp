@@ -24,7 +24,10 @@ Kept Keep(const Screen& screen) {
   const Drawn d = DrawnOf(screen);
   // The screen's columns, kept as it drew, are those of its dots.
   EXPECT_EQ(screen.dot_columns(), DotColumnsOf(d.dots));
-  return Kept{screen.pixels(), {d.dots.begin(), d.dots.end()}, {d.cells.begin(), d.cells.end()}, d.complete,
+  return Kept{screen.pixels(),
+              {d.dots.begin(), d.dots.end()},
+              {d.cells.begin(), d.cells.end()},
+              d.complete,
               screen.dot_columns()};
 }
 
