@@ -5,7 +5,10 @@ for the least SDL2 window at the same window size, at scales 1, 2 and 3.
 Each program runs under `valgrind --tool=callgrind` on an Xvfb sized for
 the scale. After its first frame, xbench presses Home, End, Left, Right,
 Up, Down in turn, each key only once the window has shown the frame of the
-one before, so every key presents; then Esc. Two runs with different key
+one before, so every key presents; then Esc. Right and Down go back to the
+wave of the frame before, as a student's keys often do; a second figure at
+scale 1, reported beside the budget, is a walk in which no key does (Home,
+Left, Up, End, Left, Up). Two runs with different key
 counts are subtracted, so start-up and the first full present drop out, and
 the difference is divided by the frames presented between them.
 
@@ -128,8 +131,8 @@ def figures(name, profile):
     return {"total": profile.total, "presents": n_update, "updates": n_update, "fill": fill, "update": update}
 
 
-def run(build, xvfb, name, keys, tmp):
-    out = os.path.join(tmp, f"{name}-{xvfb.scale}-{keys}.callgrind")
+def run(build, xvfb, name, keys, tmp, mode="paced"):
+    out = os.path.join(tmp, f"{name}-{xvfb.scale}-{keys}-{mode}.callgrind")
     cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *build.command(name, xvfb.scale)]
     err_path = out + ".err"
     with open(err_path, "w") as err:
@@ -141,7 +144,7 @@ def run(build, xvfb, name, keys, tmp):
         if size != (xsession.W * xvfb.scale, xsession.H * xvfb.scale):
             raise SystemExit(f"{name}: window is {size[0]}x{size[1]}, not scale {xvfb.scale}")
         xsession.wait_idle(proc.pid, 0.5)
-        xsession.xbench(build, xvfb.env, "paced", window, keys, 200)
+        xsession.xbench(build, xvfb.env, mode, window, keys, 200)
         xsession.wait_idle(proc.pid, 0.5)
     finally:
         code = xsession.stop(proc, xvfb.env)
@@ -149,8 +152,8 @@ def run(build, xvfb, name, keys, tmp):
     return figures(name, Profile(out))
 
 
-def per_frame(build, xvfb, name, tmp):
-    a, b = (run(build, xvfb, name, k, tmp) for k in KEYS)
+def per_frame(build, xvfb, name, tmp, mode="paced"):
+    a, b = (run(build, xvfb, name, k, tmp, mode) for k in KEYS)
     frames = b["presents"] - a["presents"]
     if frames <= 0:
         raise SystemExit(f"{name}: no frames presented between the runs")
@@ -167,6 +170,8 @@ def main():
         for k in SCALES:
             with xsession.Xvfb(k) as xvfb:
                 results[k] = {name: per_frame(build, xvfb, name, tmp) for name in ("xyscope", "min_sdl_window")}
+                if k == 1:
+                    results[k]["xyscope walk"] = per_frame(build, xvfb, "xyscope", tmp, "walk")
     if len(sys.argv) > 2:
         json.dump(results, open(sys.argv[2], "w"), indent=1)
 
@@ -185,6 +190,11 @@ def main():
         ok = ok and met
         print(f"| {k} | {640 * k}x{480 * k} | {ours['total'] / k_:.1f} K | {floor['total'] / k_:.1f} K | "
               f"{ratio:.2f}x | <= {BUDGET:.1f}x | {'yes' if met else 'NO'} |")
+    ours, floor = results[1]["xyscope walk"], results[1]["min_sdl_window"]
+    print()
+    print(f"Reported: at scale 1, a walk in which no key goes back to the wave before (Home, Left, Up, End, Left, Up): "
+          f"{ours['total'] / k_:.1f} K against the floor's {floor['total'] / k_:.1f} K, "
+          f"{ours['total'] / floor['total']:.2f}x ({ours['frames']} frames for {ours['keys']} keys)")
     print()
     print("Parts of a key (reported)")
     print()

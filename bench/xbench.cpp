@@ -19,6 +19,9 @@
 //     Focuses WINDOW and presses Home, End, Left, Right, Up, Down in turn, N
 //     keys, each only after the window has shown the last one's frame (a
 //     DAMAGE event, then QUIET_MS with no more), so every key presents.
+//   xbench walk WINDOW N QUIET_MS
+//     The same, with Home, Left, Up, End, Left, Up in turn: a walk in which
+//     no key goes back to the multiplier or phase of the frame before.
 //   xbench rate WINDOW N INTERVAL_US
 //     Focuses WINDOW and presses the same six keys in turn, N keys, one
 //     every INTERVAL_US microseconds on a fixed clock (a key sent late is
@@ -47,7 +50,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
-    "usage: xbench startup X Y RRGGBB CMD... | window PID | latency WINDOW N | paced WINDOW N QUIET_MS | "
+    "usage: xbench startup X Y RRGGBB CMD... | window PID | latency WINDOW N | paced WINDOW N QUIET_MS | walk WINDOW N "
+    "QUIET_MS | "
     "rate WINDOW N INTERVAL_US";
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
@@ -90,6 +94,7 @@ void Tap(Display* d, KeySym sym) {
 
 // The six controls, in the order the paced and fixed-rate bursts press them.
 constexpr KeySym kControls[] = {XK_Home, XK_End, XK_Left, XK_Right, XK_Up, XK_Down};
+constexpr KeySym kWalk[] = {XK_Home, XK_Left, XK_Up, XK_End, XK_Left, XK_Up};
 
 // The _NET_WM_PID of `w`, or -1 when it has none.
 long WindowPid(Display* d, Window w) {
@@ -155,13 +160,13 @@ bool AwaitFrame(Display* d, int damage_event, Damage damage, int timeout_ms, int
   }
 }
 
-int Paced(Display* d, int damage_event, Window window, int n, int quiet_ms) {
+int Paced(Display* d, int damage_event, Window window, int n, int quiet_ms, const KeySym (&keys)[6]) {
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
   const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
   XSync(d, False);
   XDamageSubtract(d, damage, None, None);
   for (int i = 0; i < n; ++i) {
-    Tap(d, kControls[i % 6]);
+    Tap(d, keys[i % 6]);
     if (!AwaitFrame(d, damage_event, damage, 120000, quiet_ms)) Die("a key brought no new frame within 120 s");
   }
   std::printf("%d\n", n);
@@ -300,8 +305,9 @@ int main(int argc, char** argv) {
   if (mode == "latency" && argc == 4) {
     return Latency(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
   }
-  if (mode == "paced" && argc == 5) {
-    return Paced(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atoi(argv[4]));
+  if ((mode == "paced" || mode == "walk") && argc == 5) {
+    return Paced(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atoi(argv[4]),
+                 mode == "walk" ? kWalk : kControls);
   }
   if (mode == "rate" && argc == 5) {
     return Rate(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atol(argv[4]));

@@ -9,17 +9,14 @@ namespace xyscope {
 namespace {
 
 constexpr int kW = kScreenWidth;
-constexpr int kBands = (kScreenHeight + ShownFrame::kBandRows - 1) / ShownFrame::kBandRows;
 
-// Whether n (at most 8) pixels are the same in both.
-bool SameGroup(const std::uint8_t* a, const std::uint8_t* b, int n) {
-  if (n == 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    return x == y;
-  }
-  return std::memcmp(a, b, static_cast<std::size_t>(n)) == 0;
+// Whether the eight pixels are the same in both. A cell is eight pixels
+// wide, so the cells' rows are whole groups.
+bool SameGroup(const std::uint8_t* a, const std::uint8_t* b) {
+  std::uint64_t x, y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  return x == y;
 }
 
 }  // namespace
@@ -28,7 +25,14 @@ Drawn DrawnOf(const Screen& screen) {
   return Drawn{screen.pixels().data(),
                {screen.dots(), static_cast<std::size_t>(screen.dot_count())},
                {screen.cells(), static_cast<std::size_t>(screen.cell_count())},
-               screen.complete()};
+               screen.complete(),
+               screen.dot_columns()};
+}
+
+std::array<BandColumns, kBands> DotColumnsOf(std::span<const std::uint32_t> dots) {
+  std::array<BandColumns, kBands> columns{};
+  for (const std::uint32_t d : dots) columns[static_cast<std::size_t>(DotY(d) / kBandRows)].Add(DotX(d));
+  return columns;
 }
 
 void ShownFrame::AddRows(const Box& b) {
@@ -40,24 +44,19 @@ void ShownFrame::AddRows(const Box& b) {
   }
 }
 
-void ShownFrame::DotBands(std::span<const std::uint32_t> dots, std::vector<Band>& out) {
-  // The columns only: a band's box spans all of its rows.
-  out.assign(kBands, Band{kScreenWidth, 0});
-  Band* bands = out.data();
-  for (const std::uint32_t d : dots) {
-    const int x = DotX(d);
-    Band& to = bands[DotY(d) / kBandRows];
-    to.left = x < to.left ? x : to.left;
-    to.right = x >= to.right ? x + 1 : to.right;
+bool ShownFrame::Take(const Drawn& next_frame) {
+  // A frame put together without the screen's columns has them worked out.
+  Drawn next = next_frame;
+  std::array<BandColumns, kBands> worked{};
+  if (next.dot_columns.size() != worked.size()) {
+    worked = DotColumnsOf(next.dots);
+    next.dot_columns = worked;
   }
-}
-
-bool ShownFrame::Take(const Drawn& next) {
   spans_.clear();
   boxes_.clear();
   same_dots_ = false;
   if (!valid_ || !next.complete) {
-    DotBands(next.dots, dot_bands_);
+    std::copy(next.dot_columns.begin(), next.dot_columns.end(), dot_columns_.begin());
     Keep(next);
     valid_ = next.complete;
     dots_[1 - current_].clear();
@@ -65,7 +64,8 @@ bool ShownFrame::Take(const Drawn& next) {
   }
   bands_.assign(kBands, Band{kScreenWidth, 0});
   matched_.assign(cells_.size(), false);
-  // A cell box drawn in both frames: only its groups of eight that differ.
+  // A cell box drawn in both frames: in each row, the groups of eight from
+  // the first that differs to the last.
   // A box in one frame only: all of it.
   for (const Box& b : next.cells) {
     const auto old = std::find_if(cells_.begin(), cells_.end(), [&](const Box& c) {
@@ -78,19 +78,21 @@ bool ShownFrame::Take(const Drawn& next) {
     const auto i = static_cast<std::size_t>(old - cells_.begin());
     matched_[i] = true;
     const int w = b.right - b.left;
+    if (w % 8 != 0) {  // not the screen's cells: all of it
+      AddRows(b);
+      continue;
+    }
     const std::uint8_t* before = cell_pixels_.data() + cell_at_[i];
     for (int y = b.top; y < b.bottom; ++y, before += w) {
       const std::uint8_t* now = next.pixels + y * kW + b.left;
       if (std::memcmp(now, before, static_cast<std::size_t>(w)) == 0) continue;
-      int run = -1;  // start of the open run of changed groups
-      for (int g = 0; g <= w; g += 8) {
-        const bool differs = g < w && !SameGroup(now + g, before + g, std::min(8, w - g));
-        if (differs && run < 0) run = g;
-        if (!differs && run >= 0) {
-          AddRows(Box{b.left + run, y, b.left + std::min(g, w), y + 1});
-          run = -1;
-        }
-      }
+      // From the first group of eight that differs to the last: a label
+      // changes in a digit or two, and the groups between are few.
+      int first = 0;
+      while (SameGroup(now + first, before + first)) first += 8;
+      int last = w - 8;
+      while (SameGroup(now + last, before + last)) last -= 8;
+      AddRows(Box{b.left + first, y, b.left + last + 8, y + 1});
     }
   }
   for (std::size_t i = 0; i < cells_.size(); ++i) {
@@ -100,18 +102,17 @@ bool ShownFrame::Take(const Drawn& next) {
   // The same dots in the same colours and order leave the same pixels
   // wherever no cell is: the cells were compared above.
   same_dots_ = before.size() == next.dots.size() && std::equal(before.begin(), before.end(), next.dots.begin());
-  // The shown frame's dots were banded when it was taken.
-  DotBands(next.dots, next_dot_bands_);
   if (!same_dots_) {
     for (std::size_t band = 0; band < bands_.size(); ++band) {
       Band& to = bands_[band];
-      for (const Band& from : {dot_bands_[band], next_dot_bands_[band]}) {
-        to.left = std::min(to.left, from.left);
+      for (const BandColumns& from : {dot_columns_[band], next.dot_columns[band]}) {
+        if (from.empty()) continue;
+        to.left = std::min(to.left, from.left());
         to.right = std::max(to.right, from.right);
       }
     }
   }
-  dot_bands_.swap(next_dot_bands_);
+  std::copy(next.dot_columns.begin(), next.dot_columns.end(), dot_columns_.begin());
   for (std::size_t band = 0; band < bands_.size(); ++band) {
     const Band& b = bands_[band];
     const int top = static_cast<int>(band) * kBandRows;

@@ -3,6 +3,7 @@
 // comparing whole screens. Every front end presents through it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,10 +22,17 @@ struct Drawn {
   // False when the frame drew more than its record holds: then only a whole
   // write is sure to show it.
   bool complete = false;
+  // Per band, the columns of the dots (kBands of them; when there are not
+  // that many, ShownFrame works them out from the dots).
+  std::span<const BandColumns> dot_columns;
 };
 
 // The screen's frame as drawn so far.
 Drawn DrawnOf(const Screen& screen);
+
+// The columns per band of these dots, as the screen keeps them while it
+// draws: for a frame put together some other way.
+std::array<BandColumns, kBands> DotColumnsOf(std::span<const std::uint32_t> dots);
 
 // Pixels [x, x + w) of row y.
 struct Span {
@@ -37,22 +45,19 @@ struct Span {
 // works out what to write so that it shows the next one.
 class ShownFrame {
  public:
-  // Bands of this many rows get a box each, so that the boxes follow a
-  // figure's outline rather than its whole extent.
-  static constexpr int kBandRows = 32;
-
   // The display's contents are unknown: the next Take writes everything.
   void Invalidate() { valid_ = false; }
 
   // Takes `next` as shown. Returns true when only these need writing from
   // next.pixels: the dots of the frame shown before (before_dots()), those
   // of next (after_dots(); both are empty when the two frames have the same
-  // dots in the same colours and order), and the spans. Every pixel where next differs from the
-  // frame shown before is one of them, and all of them lie in boxes(). Of
-  // the character cells, only the groups of eight pixels that changed are
-  // spans; dots are fewer than their comparisons would cost. Returns false
-  // when all of the frame must be written (nothing shown yet, Invalidate,
-  // or a frame whose record is not complete); the lists are then empty.
+  // dots in the same colours and order), and the spans. Every pixel where
+  // next differs from the frame shown before is one of them, and all of
+  // them lie in boxes(). Of the character cells, the spans are in each row
+  // the groups of eight pixels from the first that changed to the last;
+  // dots are fewer than their comparisons would cost. Returns false when
+  // all of the frame must be written (nothing shown yet, Invalidate, or a
+  // frame whose record is not complete); the lists are then empty.
   bool Take(const Drawn& next);
 
   std::span<const std::uint32_t> before_dots() const {
@@ -62,7 +67,7 @@ class ShownFrame {
     return same_dots_ ? std::span<const std::uint32_t>{} : dots_[current_];
   }
   const std::vector<Span>& spans() const { return spans_; }
-  // Do not overlap; at most one per band of kBandRows rows, all of its rows.
+  // Do not overlap; at most one per band of rows (kBandRows), all of its rows.
   const std::vector<Box>& boxes() const { return boxes_; }
 
  private:
@@ -71,7 +76,6 @@ class ShownFrame {
     int left;
     int right;
   };
-  static void DotBands(std::span<const std::uint32_t> dots, std::vector<Band>& out);
   void Keep(const Drawn& next);
 
   bool valid_ = false;
@@ -88,9 +92,8 @@ class ShownFrame {
   std::vector<Box> boxes_;
   // Per band, the columns it changes in; inside out while empty.
   std::vector<Band> bands_;
-  // The columns of the shown frame's dots, per band, and of the next one's.
-  std::vector<Band> dot_bands_;
-  std::vector<Band> next_dot_bands_;
+  // The columns of the shown frame's dots, per band.
+  std::array<BandColumns, kBands> dot_columns_{};
 };
 
 }  // namespace xyscope

@@ -16,7 +16,7 @@ struct ScreenAccess {
   static void touch(Screen& s) { ++s.generation_; }
   static void set_open(Screen& s, bool open, bool watched) {
     s.open_ = open;
-    s.direct_ = open && !watched;
+    s.room_ = open && !watched ? Screen::kMaxDots : 0;
   }
   static void grow(Screen& s, const Box& b) { s.box_ = Union(s.box_, b); }
   // One pixel on the screen; x and y are inside it.
@@ -25,6 +25,7 @@ struct ScreenAccess {
     s.pixels_[at] = index;
     if (index != kBlack && s.dot_count_ < Screen::kMaxDots) {
       s.dots_[static_cast<std::size_t>(s.dot_count_++)] = PackDot(x, y, index);
+      s.columns_[static_cast<std::size_t>(y / kBandRows)].Add(x);
       return;
     }
     if (index != kBlack) {
@@ -45,6 +46,7 @@ struct ScreenAccess {
     s.cell_count_ = 0;
     s.overflow_ = false;
     s.box_ = Box{};
+    s.columns_ = {};
   }
 };
 
@@ -120,7 +122,10 @@ void ClearDevice() {
   // Only what was drawn since the last clear can be other than black.
   if (g_screen.complete()) {
     const std::uint32_t* dots = g_screen.dots();
-    for (int i = 0; i < g_screen.dot_count(); ++i) px[DotIndex(dots[i])] = kBlack;
+    // The count is read once: the stores are bytes, which the compiler must
+    // otherwise take to change it.
+    const int count = g_screen.dot_count();
+    for (int i = 0; i < count; ++i) px[DotIndex(dots[i])] = kBlack;
     const Box* cells = g_screen.cells();
     for (int i = 0; i < g_screen.cell_count(); ++i) {
       const Box& c = cells[i];
@@ -187,16 +192,21 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   if (last > first) {
     auto& px = ScreenAccess::pixels(g_screen);
     const std::uint64_t ink = 0x0101010101010101ull * g_colour;
-    for (int row = 0; row < 8; ++row) {
-      std::uint8_t* out = &px[static_cast<std::size_t>((y + row) * kScreenWidth + left)];
-      for (std::size_t i = first; i < last; ++i, out += 8) {
-        const std::uint8_t bits = kFont8x8[static_cast<std::uint8_t>(text[i])][static_cast<std::size_t>(row)];
+    std::uint8_t* out = &px[static_cast<std::size_t>(y * kScreenWidth + left)];
+    for (std::size_t i = first; i < last; ++i, out += 8) {
+      const std::uint8_t* glyph = kFont8x8[static_cast<std::uint8_t>(text[i])].data();
+      std::uint64_t rows;
+      std::memcpy(&rows, glyph, 8);
+      if (rows == 0) continue;  // a blank, such as the space
+      for (int row = 0; row < 8; ++row) {
+        const std::uint8_t bits = glyph[row];
         if (bits == 0) continue;
+        std::uint8_t* at = out + row * kScreenWidth;
         const std::uint64_t mask = RowMask(bits);
         std::uint64_t pixels;
-        std::memcpy(&pixels, out, 8);
+        std::memcpy(&pixels, at, 8);
         pixels = (pixels & ~mask) | (ink & mask);
-        std::memcpy(out, &pixels, 8);
+        std::memcpy(at, &pixels, 8);
       }
     }
     // The cells written, whether or not their glyphs have ink.

@@ -48,19 +48,39 @@ constexpr Box Union(const Box& a, const Box& b) {
              a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
-// A dot as the screen's record keeps it: x in bits 0-9, y in bits 10-18,
-// its colour in bits 20-23. Two records with the same dots in the same order
-// are the same numbers.
+// A dot as the screen's record keeps it: its place in Screen::pixels()
+// (y * kScreenWidth + x) in bits 0-18, its colour in bits 20-23. The place
+// is what clearing and converting a dot need first, so it is kept whole.
+// Two records with the same dots in the same order are the same numbers.
 constexpr std::uint32_t PackDot(int x, int y, int colour) {
-  return static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 10 | static_cast<std::uint32_t>(colour) << 20;
+  return static_cast<std::uint32_t>(y * kScreenWidth + x) | static_cast<std::uint32_t>(colour) << 20;
 }
-constexpr int DotX(std::uint32_t dot) { return static_cast<int>(dot & 0x3FF); }
-constexpr int DotY(std::uint32_t dot) { return static_cast<int>((dot >> 10) & 0x1FF); }
 // Where the dot is in Screen::pixels().
-constexpr std::size_t DotIndex(std::uint32_t dot) {
-  return static_cast<std::size_t>(DotY(dot) * kScreenWidth + DotX(dot));
-}
-static_assert(kScreenWidth <= 1024 && kScreenHeight <= 512, "a dot's place fits its bits");
+constexpr std::size_t DotIndex(std::uint32_t dot) { return dot & 0x7FFFFu; }
+constexpr int DotY(std::uint32_t dot) { return static_cast<int>((dot & 0x7FFFFu) / unsigned{kScreenWidth}); }
+constexpr int DotX(std::uint32_t dot) { return static_cast<int>((dot & 0x7FFFFu) % unsigned{kScreenWidth}); }
+static_assert(kScreenWidth * kScreenHeight <= 0x80000, "a dot's place fits its bits");
+
+// The rows of the screen in bands of kBandRows, for a backend that shows a
+// frame's dots in one box per band, so that the boxes follow a figure's
+// outline rather than its whole extent.
+inline constexpr int kBandRows = 32;
+inline constexpr int kBands = (kScreenHeight + kBandRows - 1) / kBandRows;
+
+// The columns a frame's dots take in one band: [left(), right), or none. Kept
+// as two maxima, so that all zero is a band without dots.
+struct BandColumns {
+  int right = 0;
+  int reach = 0;  // kScreenWidth - left()
+  constexpr int left() const { return kScreenWidth - reach; }
+  constexpr bool empty() const { return right == 0; }
+  // Takes column x in.
+  constexpr void Add(int x) {
+    right = x + 1 > right ? x + 1 : right;
+    reach = kScreenWidth - x > reach ? kScreenWidth - x : reach;
+  }
+  friend bool operator==(const BandColumns&, const BandColumns&) = default;
+};
 
 // The screen contents and state the backends read.
 class Screen {
@@ -90,6 +110,8 @@ class Screen {
   // Packed as PackDot does, in drawing order, repeats kept.
   const std::uint32_t* dots() const { return dots_.data(); }
   int dot_count() const { return dot_count_; }
+  // Per band, the columns of the dots kept in the record.
+  const std::array<BandColumns, kBands>& dot_columns() const { return columns_; }
   // The runs of character cells, one per OutTextXY call that wrote any.
   const Box* cells() const { return cells_.data(); }
   int cell_count() const { return cell_count_ < kMaxCells ? cell_count_ : kMaxCells; }
@@ -99,8 +121,9 @@ class Screen {
   friend void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 
   Pixels pixels_{};
-  // Open and unwatched: PutPixel may write straight into the screen.
-  bool direct_ = false;
+  // How many dots PutPixel may record straight into the screen: kMaxDots
+  // while the screen is open and unwatched, else none.
+  int room_ = 0;
   bool open_ = false;
   // A dot in colour found no room among dots_.
   bool overflow_ = false;
@@ -113,6 +136,7 @@ class Screen {
   // and no memory where nothing is drawn.
   Box box_{};
   std::array<std::uint32_t, kMaxDots> dots_{};
+  std::array<BandColumns, kBands> columns_{};
   std::array<Box, kMaxCells> cells_{};
 };
 
@@ -169,11 +193,16 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
 inline void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   Screen& s = graphics_internal::screen;
   const int n = s.dot_count_;
-  if (s.direct_ && static_cast<unsigned>(x) < unsigned{kScreenWidth} &&
-      static_cast<unsigned>(y) < unsigned{kScreenHeight} && (colour & 0x0F) != 0 && n < Screen::kMaxDots) {
-    s.dots_[static_cast<std::size_t>(n)] = PackDot(x, y, colour & 0x0F);
+  // room_ is 0 unless the screen is open and unwatched, so one comparison
+  // covers that and the record's room.
+  if (static_cast<unsigned>(x) < unsigned{kScreenWidth} && static_cast<unsigned>(y) < unsigned{kScreenHeight} &&
+      (colour & 0x0F) != 0 && n < s.room_) {
+    const int at = y * kScreenWidth + x;
+    s.dots_[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(at) | static_cast<std::uint32_t>(colour & 0x0F)
+                                                                                << 20;
     s.dot_count_ = n + 1;
-    s.pixels_[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(colour & 0x0F);
+    s.columns_[static_cast<unsigned>(y) / unsigned{kBandRows}].Add(x);
+    s.pixels_[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(colour & 0x0F);
     return;
   }
   graphics_internal::PutPixelChecked(x, y, colour);

@@ -1,7 +1,5 @@
 // The frame renderer: two formula lines and 629 dots of the figure.
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "src/oscilloscope.h"
+#include "src/wave.h"
 
 namespace xyscope {
 
@@ -46,49 +45,91 @@ std::string SignalLabel(std::string_view title, std::int16_t amplitude, std::int
   return line;
 }
 
-// Centre plus the truncated offset; the screen coordinate is the low 16 bits.
-std::int16_t Coordinate(int centre, std::int16_t amplitude, double wave) {
-  const auto offset = static_cast<std::int32_t>(amplitude * wave);
-  // Since C++20 a narrowing integer conversion keeps the low bits.
-  return static_cast<std::int16_t>(centre + offset);
+// Calls f with each angle of the sweep, in order: 0, 0.01, 0.02, ... The
+// sweep ends at 2*pi = 6.2832, so the last angle is 6.28 and there are 629:
+// the next, 6.29, is past the end. The angle is accumulated by design; its
+// rounding (under 1e-12) is far inside the 0.0032 margin between 6.28 and
+// 2*pi, so it does not change the count.
+template <typename F>
+void ForEachSweepAngle(F f) {
+  for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep) f(sweep);
 }
 
-// The sines of the last frame's X signal, or the cosines of its Y signal,
-// kept because most keys (Home, End, every letter, and all keys for X) leave
-// that signal's multiplier and phase alone, and the same 629 values would be
-// computed again. A cache, not program state: it changes no setting, no
-// caller can see it, and a value it gives back is the very double that the
-// formula gave for the same settings and the same accumulated angle.
-class WaveMemo {
- public:
-  // How many values, from dot 0 on, are kept for (multiplier, phase): all
-  // of a frame's, or none when they were for other settings.
-  std::size_t Use(std::int16_t multiplier, double phase) {
-    if (multiplier != multiplier_ || std::memcmp(&phase, &phase_, sizeof phase) != 0) {
-      multiplier_ = multiplier;
-      phase_ = phase;
-      known_ = 0;
-    }
-    return known_;
-  }
-  double operator[](std::size_t dot) const { return values_[dot]; }
-  // Keeps the value of dot `dot` as computed, and gives it back.
-  double Keep(std::size_t dot, double value) {
-    if (dot < values_.size()) values_[dot] = value;
-    return value;
-  }
-  // The frame ended after `dots` dots, every one of them kept.
-  void Done(std::size_t dots) { known_ = std::min(dots, values_.size()); }
+// One signal's wave for one multiplier and phase: its angle at each dot of
+// the sweep, its sines or cosines there, and the coordinates they give for
+// the centre and amplitude last asked.
+struct Wave {
+  static constexpr std::size_t kRoom = 640;  // for the 629 dots
+  wave::Trig f = wave::Trig::kSine;
+  std::int16_t multiplier = 0;
+  double phase = 0.0;
+  bool known = false;
+  std::size_t count = 0;
+  std::array<double, kRoom> angles{};
+  std::array<double, kRoom> near{};  // wave::Near of each angle
+  bool placed = false;
+  int centre = 0;
+  std::int16_t amplitude = 0;
+  std::array<std::int16_t, kRoom> coordinates{};
 
- private:
-  std::int16_t multiplier_ = 0;
-  double phase_ = 0.0;
-  std::size_t known_ = 0;             // none at first, whatever the settings
-  std::array<double, 640> values_{};  // room for the 629 dots
+  // centre + trunc(amplitude * sin or cos of each angle), as the formula.
+  const std::int16_t* Coordinates(int at, std::int16_t size) {
+    if (!placed || at != centre || size != amplitude) {
+      wave::Place(f, angles.data(), near.data(), count, at, size, coordinates.data());
+      placed = true;
+      centre = at;
+      amplitude = size;
+    }
+    return coordinates.data();
+  }
 };
 
-WaveMemo g_sine_x;
-WaveMemo g_cosine_y;
+// The waves of the last frames, kept because most keys (Home, End, every
+// letter, and all keys for X) leave a signal's multiplier and phase alone,
+// and a key that undoes the one before it (Left after Right, Up after Down)
+// comes back to the settings before; the same 629 values would be computed
+// again. A cache, not program state: it changes no setting, no caller can
+// see it, and the coordinates it gives are those of the formula for the same
+// settings at the same accumulated angle.
+class WaveMemo {
+ public:
+  explicit WaveMemo(wave::Trig f) : f_(f) {}
+
+  // The wave for (multiplier, phase), each dot's angle being angle(sweep),
+  // computed when neither kept wave is for these settings.
+  template <typename F>
+  Wave& For(std::int16_t multiplier, double phase, F angle) {
+    for (Wave& w : waves_) {
+      if (w.known && w.multiplier == multiplier && std::memcmp(&w.phase, &phase, sizeof phase) == 0) {
+        last_ = static_cast<std::size_t>(&w - waves_.data());
+        return w;
+      }
+    }
+    // The one not used last makes room.
+    last_ = 1 - last_;
+    Wave& w = waves_[last_];
+    w.f = f_;
+    w.multiplier = multiplier;
+    w.phase = phase;
+    std::size_t count = 0;
+    ForEachSweepAngle([&](double sweep) {
+      if (count < Wave::kRoom) w.angles[count++] = angle(sweep);
+    });
+    w.count = count;
+    wave::NearAll(f_, w.angles.data(), w.count, w.near.data());
+    w.placed = false;
+    w.known = true;
+    return w;
+  }
+
+ private:
+  wave::Trig f_;
+  std::array<Wave, 2> waves_{};
+  std::size_t last_ = 0;
+};
+
+WaveMemo g_sine_x(wave::Trig::kSine);
+WaveMemo g_cosine_y(wave::Trig::kCosine);
 
 }  // namespace
 
@@ -99,28 +140,18 @@ void DrawFrame() {
   ClearDevice();
   OutTextXY(kLabelX, kLabelXSignalY, SignalLabel(kReferenceTitle, s.AmplitudeX, s.MultiplierX, s.PhaseX));
   OutTextXY(kLabelX, kLabelYSignalY, SignalLabel(kStudiedTitle, s.AmplitudeY, s.MultiplierY, s.PhaseY));
-  // X takes the sine and Y the cosine, so the default figure is a ring.
-  // The sweep ends at 2*pi = 6.2832, so the last dot is at 6.28 and there
-  // are 629: the next angle, 6.29, is past the end. The angle is accumulated
-  // by design; its rounding (under 1e-12) is far inside the 0.0032 margin
-  // between 6.28 and 2*pi, so it does not change the count.
-  // A wave's values are computed once for its multiplier and phase, then
-  // taken from the memo (see WaveMemo).
-  const std::size_t sines_kept = g_sine_x.Use(s.MultiplierX, s.PhaseX);
-  const std::size_t cosines_kept = g_cosine_y.Use(s.MultiplierY, s.PhaseY);
-  std::size_t dot = 0;
-  for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep, ++dot) {
-    const double sine =
-        dot < sines_kept ? g_sine_x[dot] : g_sine_x.Keep(dot, std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit));
-    const double cosine = dot < cosines_kept
-                              ? g_cosine_y[dot]
-                              : g_cosine_y.Keep(dot, std::cos(s.MultiplierY * sweep + s.PhaseY * kPhaseUnit));
-    const std::int16_t x = Coordinate(kCentreX, s.AmplitudeX, sine);
-    const std::int16_t y = Coordinate(kCentreY, s.AmplitudeY, cosine);
-    PutPixel(x, y, kDotColour);
-  }
-  g_sine_x.Done(dot);
-  g_cosine_y.Done(dot);
+  // X takes the sine and Y the cosine, so the default figure is a ring: a
+  // dot is at centre + trunc(amplitude * wave(multiplier * sweep + phase *
+  // pi/6)) on each axis, in 16 bits. A wave is worked out once for its
+  // multiplier and phase, then taken from the memo (see WaveMemo and
+  // wave::Place).
+  Wave& x = g_sine_x.For(s.MultiplierX, s.PhaseX,
+                         [&](double sweep) { return s.MultiplierX * sweep + s.PhaseX * kPhaseUnit; });
+  Wave& y = g_cosine_y.For(s.MultiplierY, s.PhaseY,
+                           [&](double sweep) { return s.MultiplierY * sweep + s.PhaseY * kPhaseUnit; });
+  const std::int16_t* xs = x.Coordinates(kCentreX, s.AmplitudeX);
+  const std::int16_t* ys = y.Coordinates(kCentreY, s.AmplitudeY);
+  for (std::size_t dot = 0; dot < x.count; ++dot) PutPixel(xs[dot], ys[dot], kDotColour);
 }
 
 }  // namespace xyscope

@@ -15,12 +15,20 @@ struct Kept {
   std::vector<std::uint32_t> dots;
   std::vector<Box> cells;
   bool complete;
-  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete}; }
+  // Per band, the columns of the dots, as the screen kept them while it drew.
+  std::array<BandColumns, kBands> columns;
+  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete, columns}; }
 };
 
 Kept Keep(const Screen& screen) {
   const Drawn d = DrawnOf(screen);
-  return Kept{screen.pixels(), {d.dots.begin(), d.dots.end()}, {d.cells.begin(), d.cells.end()}, d.complete};
+  // The screen's columns, kept as it drew, are those of its dots.
+  EXPECT_EQ(screen.dot_columns(), DotColumnsOf(d.dots));
+  return Kept{screen.pixels(),
+              {d.dots.begin(), d.dots.end()},
+              {d.cells.begin(), d.cells.end()},
+              d.complete,
+              screen.dot_columns()};
 }
 
 bool In(const Box& b, int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }
@@ -131,7 +139,7 @@ TEST_F(FrameChanges, TheSameFrameWritesNothingButTheSameDotsInAnotherColourAreWr
   ASSERT_TRUE(shown.Take(white.drawn()));
   ASSERT_EQ(shown.after_dots().size(), 1u);
   ASSERT_EQ(shown.boxes().size(), 1u);
-  EXPECT_EQ(shown.boxes()[0], (Box{5, 0, 6, ShownFrame::kBandRows})) << "its column, all rows of its band";
+  EXPECT_EQ(shown.boxes()[0], (Box{5, 0, 6, kBandRows})) << "its column, all rows of its band";
 }
 
 TEST_F(FrameChanges, AFrameBeyondItsRecordAndTheOneAfterItAreWrittenWhole) {

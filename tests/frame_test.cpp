@@ -210,7 +210,8 @@ SignalSettingsRecord AfterKey(SignalSettingsRecord s, KeyPress key) {
 // watched by the recorder, and with nobody watching, where dots go straight
 // into the screen. Most keys leave the multipliers and phases alone, so this
 // is also where a frame drawn from values kept from an earlier frame would
-// show a wrong dot.
+// show a wrong dot, as would a key that goes back to the wave before (Left
+// after Right, Up after Down).
 TEST_F(FrameTest, RandomKeyWalksMatchTheFormulasThroughWrapsAndEveryPhase) {
   const KeyPress keys[] = {kHome, kEnd, kLeft, kRight, kUp, kDown, kF1, KeyPress::Char('G'), KeyPress::Char(27)};
   const SignalSettingsRecord starts[] = {kDefaults, WithY(32760, 32766, 11), WithY(-32760, -32767, 0),
@@ -218,6 +219,7 @@ TEST_F(FrameTest, RandomKeyWalksMatchTheFormulasThroughWrapsAndEveryPhase) {
   std::mt19937 rng(2024);
   std::set<double> phases;
   int wraps = 0;
+  int returns = 0;  // keys back to Y's multiplier and phase of two frames before
   for (bool watched : {true, false}) {
     for (const SignalSettingsRecord& start : starts) {
       std::vector<KeyPress> walk;
@@ -227,12 +229,18 @@ TEST_F(FrameTest, RandomKeyWalksMatchTheFormulasThroughWrapsAndEveryPhase) {
       if (!watched) SetDrawObserver(nullptr);
       SignalSettings = start;
       SignalSettingsRecord expected = start;
+      SignalSettingsRecord two_before = start;
       for (std::size_t i = 0; i < walk.size(); ++i) {
         std::int16_t code = 0;
         HandleKey(code);
         const SignalSettingsRecord next = AfterKey(expected, walk[i]);
         wraps += (next.AmplitudeY > 0) != (expected.AmplitudeY > 0) && std::abs(next.AmplitudeY) > 30000;
         wraps += (next.MultiplierY > 0) != (expected.MultiplierY > 0) && std::abs(next.MultiplierY) > 30000;
+        const auto same_wave = [](const SignalSettingsRecord& a, const SignalSettingsRecord& b) {
+          return a.MultiplierY == b.MultiplierY && a.PhaseY == b.PhaseY;
+        };
+        returns += i > 0 && !same_wave(next, expected) && same_wave(next, two_before);
+        two_before = expected;
         expected = next;
         phases.insert(expected.PhaseY);
         ASSERT_EQ(SignalSettings.AmplitudeY, expected.AmplitudeY) << "key " << i;
@@ -249,6 +257,7 @@ TEST_F(FrameTest, RandomKeyWalksMatchTheFormulasThroughWrapsAndEveryPhase) {
   }
   EXPECT_EQ(phases.size(), 12u) << "every phase was drawn";
   EXPECT_GT(wraps, 0) << "the walks crossed a 16-bit limit";
+  EXPECT_GT(returns, 0) << "keys went back to the wave of the frame before the last";
 }
 
 }  // namespace

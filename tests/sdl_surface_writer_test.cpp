@@ -19,7 +19,8 @@ struct Recorded {
   std::vector<std::uint32_t> dots;
   std::vector<Box> cells;
   bool complete = true;
-  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete}; }
+  // The dots' columns are left for ShownFrame to work out.
+  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete, {}}; }
 };
 
 class WriterTest : public DummyWindowTest {

@@ -200,6 +200,14 @@ namespace {
 template <int K>
 void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, const std::uint32_t* table,
                 std::uint8_t* base, std::ptrdiff_t pitch) {
+  if (K == 1 && pitch == std::ptrdiff_t{kW} * 4) {
+    // Rows follow each other as in the frame: a dot's place is its offset.
+    for (const std::uint32_t d : dots) {
+      const std::size_t at = DotIndex(d);
+      std::memcpy(base + 4 * at, &table[frame[at] & 0x0F], 4);
+    }
+    return;
+  }
   for (const std::uint32_t d : dots) {
     const std::uint32_t v = table[frame[DotIndex(d)] & 0x0F];
     std::uint8_t* row = base + static_cast<std::ptrdiff_t>(DotY(d) * K) * pitch + DotX(d) * K * 4;
