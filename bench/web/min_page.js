@@ -6,6 +6,7 @@
   const context = document.getElementById("screen").getContext("2d", { alpha: false });
   let image = null;
   createMinCanvas({
+    wasmBinary: xyscopeModule(),
     paint(bytes) {
       image = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), 640, 480);
       context.putImageData(image, 0, 0);

@@ -254,13 +254,14 @@ function table(title, rows) {
   console.log();
 }
 
-// The program's code as the page carries it: the WebAssembly module in its
-// base64 text, and the rest of the linked script beside the page (the
-// Emscripten runtime and the bindings to the page), which the page inlines.
+// The program's code as the page carries it: the WebAssembly module beside
+// the page (xyscope_page.wasm) as the base64 text of the page's data block,
+// and the linked script beside it (the Emscripten runtime and the bindings
+// to the page), which the page inlines.
 function programCode(path) {
-  const script = readFileSync(path.replace(/[^/]*\.html$/, "xyscope_page.js"), "latin1");
-  const wasm = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script)[1].length;
-  return { wasm_kb: wasm / 1024, glue_kb: (script.length - wasm) / 1024 };
+  const base = path.replace(/[^/]*\.html$/, "xyscope_page");
+  const wasm = Math.ceil(statSync(`${base}.wasm`).size / 3) * 4;
+  return { wasm_kb: wasm / 1024, glue_kb: statSync(`${base}.js`).size / 1024 };
 }
 const code = programCode(pagePath);
 const all = { size_kb: statSync(pagePath).size / 1024, gzip_kb: gzipSync(readFileSync(pagePath), { level: 9 }).length / 1024,

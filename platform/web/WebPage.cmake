@@ -1,6 +1,7 @@
-# xyscope_web_page(TARGET PAGE SHELL SCRIPTS...): links TARGET as one
-# JavaScript file with the WebAssembly inside it, and writes PAGE, the HTML
-# SHELL with that script and SCRIPTS inlined. Every page of the project (the
+# xyscope_web_page(TARGET PAGE SHELL SCRIPTS...): links TARGET as its
+# WebAssembly module and the JavaScript runtime beside it, and writes PAGE,
+# the HTML SHELL with the module as base64 in its data block (@XYSCOPE_MODULE@)
+# and module.js, that runtime and SCRIPTS inlined in its script. Every page of the project (the
 # program's, and the benchmark's floor) is built by it, the same way, each
 # with its test build beside it, NAME-probed.html, whose script starts with
 # the probes of tests/web/probes.js; the page that ships carries none.
@@ -17,7 +18,7 @@ if(NOT XYSCOPE_TERSER)
 endif()
 
 function(xyscope_web_page target page shell)
-  set(scripts "$<TARGET_FILE:${target}>" ${ARGN})
+  set(scripts "${XYSCOPE_WEB_DIR}/module.js" "$<TARGET_FILE:${target}>" ${ARGN})
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   # Debian's emcc and terser find Debian's acorn and terser's own modules
   # only through NODE_PATH where node is not Debian's; the link sets it, so
@@ -58,16 +59,22 @@ function(xyscope_web_page target page shell)
   # with WebAssembly has TextDecoder, so the glue carries no decoder of its
   # own. WASM_ASYNC_COMPILATION=0: the module, a few dozen KB, is compiled
   # and run inside the page's script, so its first frame is on the canvas
-  # before the browser lays out or paints the page at all, with no fetch of
-  # its data: address and no tasks between.
+  # before the browser lays out or paints the page at all, with no tasks
+  # between. The page hands the module's bytes in (wasmBinary), decoded by
+  # module.js from the page's data block: the script's parser never reads
+  # the base64 text, and the browser's own decoder does the work where it
+  # has one.
   target_link_options(${target} PRIVATE -Oz -sTEXTDECODER=2 -sWASM_ASYNC_COMPILATION=0
-    -sSINGLE_FILE=1 -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0
+    -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0
     -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sMALLOC=emmalloc
-    "-sINCOMING_MODULE_JS_API=[print,printErr,onAbort,onExit,noExitRuntime]" -sDYNAMIC_EXECUTION=0)
+    "-sINCOMING_MODULE_JS_API=[print,printErr,onAbort,onExit,noExitRuntime,wasmBinary]" -sDYNAMIC_EXECUTION=0)
+  set(wasm "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm")
   add_custom_command(OUTPUT "${page}"
-    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DICON=${XYSCOPE_WEB_ICON}" "-DOUT=${page}"
+    COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DICON=${XYSCOPE_WEB_ICON}" "-DWASM=${wasm}"
+            "-DOUT=${page}"
             -P "${XYSCOPE_WEB_DIR}/inline.cmake"
-    DEPENDS ${target} "${shell}" ${ARGN} "${XYSCOPE_WEB_DIR}/inline.cmake" "${XYSCOPE_WEB_ICON}"
+    DEPENDS ${target} "${shell}" ${ARGN} "${XYSCOPE_WEB_DIR}/module.js" "${XYSCOPE_WEB_DIR}/inline.cmake"
+            "${XYSCOPE_WEB_ICON}"
     COMMENT "Writing ${page}" VERBATIM)
   add_custom_target(${target}_page ALL DEPENDS "${page}")
   # The test build beside it: the same page with the tests' probes run first.
@@ -77,9 +84,10 @@ function(xyscope_web_page target page shell)
   set(probes "${PROJECT_SOURCE_DIR}/tests/web/probes.js")
   add_custom_command(OUTPUT "${probed}"
     COMMAND ${CMAKE_COMMAND} "-DSHELL=${shell}" "-DSCRIPTS=${scripts}" "-DFIRST=${probes}" "-DICON=${XYSCOPE_WEB_ICON}"
-            "-DOUT=${probed}"
+            "-DWASM=${wasm}" "-DOUT=${probed}"
             -P "${XYSCOPE_WEB_DIR}/inline.cmake"
-    DEPENDS ${target} "${shell}" ${ARGN} "${probes}" "${XYSCOPE_WEB_DIR}/inline.cmake" "${XYSCOPE_WEB_ICON}"
+    DEPENDS ${target} "${shell}" ${ARGN} "${probes}" "${XYSCOPE_WEB_DIR}/module.js" "${XYSCOPE_WEB_DIR}/inline.cmake"
+            "${XYSCOPE_WEB_ICON}"
     COMMENT "Writing ${probed}" VERBATIM)
   add_custom_target(${target}_probed_page ALL DEPENDS "${probed}")
 endfunction()

@@ -1,5 +1,6 @@
 # Writes one self-contained HTML page: the shell with the scripts inlined.
-# cmake -DSHELL=page.html -DSCRIPTS="a.js;b.js" [-DFIRST=probes.js] [-DICON=icon.png] -DOUT=out.html -P inline.cmake
+# cmake -DSHELL=page.html -DSCRIPTS="a.js;b.js" [-DFIRST=probes.js] [-DICON=icon.png] [-DWASM=module.wasm]
+#       -DOUT=out.html -P inline.cmake
 # FIRST, when given, gets a script element of its own before the others, so
 # that it has run before their global names are declared.
 file(READ "${SHELL}" page)
@@ -20,9 +21,9 @@ if(FIRST)
   inline_scripts(first ${FIRST})
   set(script "${first}</script>\n<script>\n${script}")
 endif()
-# The icon as a data address, so that a server is never asked for one.
-if(ICON)
-  file(READ "${ICON}" hex HEX)
+# base64_of(FILE OUT): FILE's bytes in base64.
+function(base64_of file out)
+  file(READ "${file}" hex HEX)
   set(digits "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
   string(LENGTH "${hex}" hex_length)
   set(base64 "")
@@ -47,7 +48,18 @@ if(ICON)
     endif()
     math(EXPR at "${at} + 6")
   endwhile()
-  string(REPLACE "@XYSCOPE_ICON@" "data:image/png;base64,${base64}" page "${page}")
+  set(${out} "${base64}" PARENT_SCOPE)
+endfunction()
+# The icon as a data address, so that a server is never asked for one.
+if(ICON)
+  base64_of("${ICON}" icon)
+  string(REPLACE "@XYSCOPE_ICON@" "data:image/png;base64,${icon}" page "${page}")
+endif()
+# The WebAssembly module as base64 text in a data block of the page, which
+# the page's script decodes and hands to the runtime (wasmBinary).
+if(WASM)
+  base64_of("${WASM}" module)
+  string(REPLACE "@XYSCOPE_MODULE@" "${module}" page "${page}")
 endif()
 string(REPLACE "@XYSCOPE_SCRIPT@" "${script}" page "${page}")
 file(WRITE "${OUT}.tmp" "${page}")

@@ -1,8 +1,8 @@
 // The page around the program: it gives the picture the room the viewport
 // allows, turns the page's buttons and links into the program's own key
 // presses, mirrors the label lines as text, and starts (or restarts) an
-// instance of the program. Runs after the build's createXyscope factory in
-// the same script.
+// instance of the program. Runs after the build's createXyscope factory and
+// module.js's xyscopeModule in the same script.
 (function () {
   "use strict";
   const W = 640;
@@ -397,6 +397,7 @@
     // shows anything.
     try {
       const made = createXyscope({
+        wasmBinary: xyscopeModule(),
         xyscope: host(canvas),
         print: (text) => console.log(text),
         printErr: (text) => console.error(text),
