@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -141,6 +140,10 @@ inline std::string FromUtf8(std::string_view utf8) {
   return out;
 }
 
+// Not constexpr: a compile-time text that reaches it stops the build, with
+// this name in the compiler's message.
+inline void CharacterMissingFromCp866() {}
+
 // A CP866 string built at compile time from a UTF-8 literal. A character
 // outside the code page stops the build.
 template <std::size_t N>
@@ -152,7 +155,7 @@ struct Text {
     const std::string_view in(utf8, N - 1);
     for (std::size_t pos = 0; pos < in.size();) {
       const int byte = FromUnicode(DecodeUtf8(in, pos));
-      if (byte < 0) throw std::logic_error("character missing from CP866");
+      if (byte < 0) CharacterMissingFromCp866();
       bytes[size++] = static_cast<char>(byte);
     }
   }

@@ -154,22 +154,32 @@ void ClearDevice() {
 
 namespace {
 
-// For each glyph row byte, the eight pixels it covers as a 64-bit mask in
-// memory order: byte j is 0xFF where column j is set (bit 7 - j). A row of
-// a character is then one load, one blend and one store.
-constexpr std::array<std::uint64_t, 256> MakeRowMasks() {
-  std::array<std::uint64_t, 256> masks{};
+// The eight pixels a glyph row byte covers, as a 64-bit mask in memory
+// order: byte j is 0xFF where column j is set (bit 7 - j). A row of a
+// character is then one load, one blend and one store. Computed rather than
+// looked up, so that no 2 KB table of all 256 is carried (the page's module
+// included): every byte a copy of bits, of which byte j keeps bit 7 - j;
+// adding 0x7F sets a byte's top bit just where its bit was kept, and that
+// bit becomes the byte's 0xFF.
+constexpr std::uint64_t RowMask(std::uint8_t bits) {
+  constexpr std::uint64_t kColumnBits =
+      std::endian::native == std::endian::little ? 0x0102040810204080ull : 0x8040201008040201ull;
+  const std::uint64_t kept = (bits * 0x0101010101010101ull) & kColumnBits;
+  return (((kept + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7) * 0xFFu;
+}
+
+// Each mask against the pixels set one column at a time.
+static_assert([] {
   for (unsigned bits = 0; bits < 256; ++bits) {
-    // Byte j in memory, as bit_cast of the bytes would give (the browser's
-    // library has no std::bit_cast yet).
+    std::uint64_t mask = 0;
     for (unsigned j = 0; j < 8; ++j) {
       const unsigned shift = std::endian::native == std::endian::little ? 8 * j : 8 * (7 - j);
-      if ((bits >> (7 - j)) & 1) masks[bits] |= std::uint64_t{0xFF} << shift;
+      if ((bits >> (7 - j)) & 1) mask |= std::uint64_t{0xFF} << shift;
     }
+    if (RowMask(static_cast<std::uint8_t>(bits)) != mask) return false;
   }
-  return masks;
-}
-constexpr std::array<std::uint64_t, 256> kRowMasks = MakeRowMasks();
+  return true;
+}());
 
 }  // namespace
 
@@ -199,7 +209,7 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
         const std::uint8_t bits = glyph[row];
         if (bits == 0) continue;
         std::uint8_t* at = out + row * kScreenWidth;
-        const std::uint64_t mask = kRowMasks[bits];
+        const std::uint64_t mask = RowMask(bits);
         std::uint64_t pixels;
         std::memcpy(&pixels, at, 8);
         pixels = (pixels & ~mask) | (ink & mask);

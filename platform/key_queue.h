@@ -3,8 +3,9 @@
 // them all, as the BIOS acts on it at once.
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -27,17 +28,24 @@ class KeyQueue {
       break_pending_ = false;
       return KeyPress::CtrlBreak();
     }
-    if (keys_.empty()) return std::nullopt;
-    const KeyPress key = keys_.front();
-    keys_.pop_front();
+    if (next_ == keys_.size()) return std::nullopt;
+    const KeyPress key = keys_[next_++];
+    // Emptied: the room is used again from the start.
+    if (next_ == keys_.size()) Clear();
     return key;
   }
 
   // Forgets the typed keys (a pending Ctrl+Break stays: it ends the program).
-  void Clear() { keys_.clear(); }
+  void Clear() {
+    keys_.clear();
+    next_ = 0;
+  }
 
  private:
-  std::deque<KeyPress> keys_;
+  // The keys not yet handed out are keys_[next_...]; NextKey takes them all
+  // before it waits, so the vector is emptied at every wait.
+  std::vector<KeyPress> keys_;
+  std::size_t next_ = 0;
   bool break_pending_ = false;
 };
 

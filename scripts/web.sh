@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds xyscope for the browser: installs Debian's emscripten if it is
-# missing, configures with emcmake cmake into build-web/, and writes
+# Builds xyscope for the browser: installs Debian's emscripten and terser
+# if they are missing, configures with emcmake cmake into build-web/, and writes
 # build-web/xyscope.html, one self-contained page that runs from disk.
 # Nothing is downloaded at build time.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-xyscope_install cmake make emscripten
-# Debian's emcc finds Debian's acorn only through NODE_PATH.
+xyscope_install cmake make emscripten terser
+# Debian's emcc and terser find Debian's node modules only through NODE_PATH.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 dir="$XYSCOPE_ROOT/build-web"
 log="$(mktemp)"

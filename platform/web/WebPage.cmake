@@ -8,18 +8,36 @@ set(XYSCOPE_WEB_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "platform/web, fo
 # The page's icon: the package's own, at the size a browser tab shows.
 set(XYSCOPE_WEB_ICON "${CMAKE_CURRENT_LIST_DIR}/../../data/icons/32x32/io.github.xyscope.Xyscope.png" CACHE INTERNAL "")
 
+# The linked script is minified by terser (Debian's package of that name):
+# emcc alone only drops its whitespace, as Closure, which would do the rest,
+# is not in Debian's emscripten.
+find_program(XYSCOPE_TERSER terser)
+if(NOT XYSCOPE_TERSER)
+  message(FATAL_ERROR "terser not found: the page's script is minified with it (Debian's package terser; scripts/web.sh installs it)")
+endif()
+
 function(xyscope_web_page target page shell)
   set(scripts "$<TARGET_FILE:${target}>" ${ARGN})
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
-  # Debian's emcc finds Debian's acorn only through NODE_PATH; the link
-  # sets it, so a plain cmake --build works as well as scripts/web.sh.
-  if(EXISTS /usr/share/nodejs/acorn)
+  # Debian's emcc and terser find Debian's acorn and terser's own modules
+  # only through NODE_PATH where node is not Debian's; the link sets it, so
+  # a plain cmake --build works as well as scripts/web.sh.
+  set(node_env "")
+  if(EXISTS /usr/share/nodejs)
     set(node_path "$ENV{NODE_PATH}")
     if(NOT node_path MATCHES "^/usr/share/nodejs")
       string(PREPEND node_path "/usr/share/nodejs:")
     endif()
-    set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${node_path}")
+    set(node_env "${CMAKE_COMMAND};-E;env;NODE_PATH=${node_path}")
+    set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER "${node_env}")
   endif()
+  # Local names shortened and dead branches dropped; what the page and the
+  # module call by name stays.
+  set(js "$<TARGET_FILE:${target}>")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${node_env} "${XYSCOPE_TERSER}" "${js}" --compress passes=2 --mangle --output "${js}.min"
+    COMMAND ${CMAKE_COMMAND} -E rename "${js}.min" "${js}"
+    VERBATIM)
   # A small runtime: no file system, the small allocator, only the Module
   # fields a page passes in, no eval.
   #
@@ -32,7 +50,17 @@ function(xyscope_web_page target page shell)
   # 3.1.6 and on 3.1.69 alike, so the two toolchains build the page
   # with these same options. onExit lets the page see a runtime that ends
   # anyway, and say so.
-  target_link_options(${target} PRIVATE
+  #
+  # The link optimizes for size (-Oz; binaryen's wasm-opt), over code
+  # compiled for speed: that module is the smallest of the ways tried
+  # (compiling -Os or -Oz made it larger, Asyncify instrumenting more of
+  # the functions that are no longer inlined). TEXTDECODER=2: every browser
+  # with WebAssembly has TextDecoder, so the glue carries no decoder of its
+  # own. WASM_ASYNC_COMPILATION=0: the module, a few dozen KB, is compiled
+  # and run inside the page's script, so its first frame is on the canvas
+  # before the browser lays out or paints the page at all, with no fetch of
+  # its data: address and no tasks between.
+  target_link_options(${target} PRIVATE -Oz -sTEXTDECODER=2 -sWASM_ASYNC_COMPILATION=0
     -sSINGLE_FILE=1 -sMODULARIZE=1 -sENVIRONMENT=web -sFILESYSTEM=0 -sEXIT_RUNTIME=0
     -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sMALLOC=emmalloc
     "-sINCOMING_MODULE_JS_API=[print,printErr,onAbort,onExit,noExitRuntime]" -sDYNAMIC_EXECUTION=0)

@@ -287,10 +287,20 @@
   function host(screen) {
     let context = null;
     let image = null;
+    let listener = null;
     // A browser may drop a canvas's pixels (memory pressure) and restore it
     // blank; the frame in the module's memory is always whole, so put it all.
     screen.addEventListener("contextrestored", () => { if (image) context.putImageData(image, 0, 0); });
     return {
+      // Hands each keydown on the canvas to onKey, in the capture phase so
+      // that the program has it before the canvas's other listeners; a true
+      // answer keeps the browser from acting on the key too. null stops.
+      keys(onKey) {
+        if (listener) screen.removeEventListener("keydown", listener, true);
+        listener = onKey && ((event) => { if (onKey(event)) event.preventDefault(); });
+        if (listener) screen.addEventListener("keydown", listener, true);
+        return true;
+      },
       open() {
         context = screen.getContext("2d", { alpha: false });
         if (!context) return false;
@@ -381,14 +391,28 @@
     delete body.dataset.exitCode;
     body.dataset.state = "loading";
     room.hidden = false;
-    layout();
-    createXyscope({
-      xyscope: host(canvas),
-      print: (text) => console.log(text),
-      printErr: (text) => console.error(text),
-      onAbort: (what) => fail("abort: " + what),
-      onExit: (code) => fail("the runtime ended with code " + code),
-    }).catch(fail);
+    // The module is compiled and started at once, in this call: by its
+    // return the first frame is on the canvas, and the room is laid out
+    // in the microtask after it (afterFirstFrame), once, before the browser
+    // shows anything.
+    try {
+      const made = createXyscope({
+        xyscope: host(canvas),
+        print: (text) => console.log(text),
+        printErr: (text) => console.error(text),
+        onAbort: (what) => fail("abort: " + what),
+        onExit: (code) => fail("the runtime ended with code " + code),
+      });
+      // A promise of the instance, or the instance itself with that
+      // promise as its .ready, as Emscripten's runtimes differ.
+      const ready = made && typeof made.then === "function" ? made : made && made.ready;
+      if (ready) ready.catch(fail);
+    } catch (error) {
+      fail(error);
+    }
+    // A program that ended before any frame (a canvas without a 2D
+    // context) shows its end in the room all the same.
+    if (body.dataset.state !== "running") layout();
   }
 
   body.dataset.state = "loading";

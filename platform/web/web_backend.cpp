@@ -4,7 +4,6 @@
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
@@ -35,32 +34,37 @@ EM_JS(void, xy_wake, (), {
 });
 // Never resolved: the ended program stays suspended until the page drops it.
 EM_ASYNC_JS(void, xy_sleep_forever, (), { await new Promise(function() {}); });
+// Has the page hand each keydown on its canvas to xy_key_down, the event's
+// code and key as UTF-8 in fields, half of it each, cut to fit; returns 0
+// where the page cannot.
+EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
+  var encoder = new TextEncoder();
+  function put(text, at) {
+    var bytes = encoder.encode(text || "").subarray(0, half);
+    HEAPU8.set(bytes, at);
+    return bytes.length;
+  }
+  return Module.xyscope.keys(function(event) {
+    var code = put(event.code, fields);
+    var key = put(event.key, fields + half);
+    var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+    return _xy_key_down(backend, fields, code, key, modifiers) !== 0;
+  }) ? 1 : 0;
+});
+EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
 // clang-format on
 
-constexpr const char* kCanvas = "#screen";
-
-EM_BOOL KeyDownCallback(int /*event_type*/, const EmscriptenKeyboardEvent* event, void* user_data) {
-  auto* backend = static_cast<xyscope::web::WebBackend*>(user_data);
-  return backend->OnKeyDown(event->code, event->key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0)
-             ? EM_TRUE
-             : EM_FALSE;
-}
-
-// The palette as the canvas's RGBA bytes, for two pixels at once: entry
-// a + 16 * b holds pixel a then pixel b, as one little-endian word pair.
-constexpr std::array<std::uint64_t, 256> RgbaPairs() {
-  std::array<std::uint32_t, 16> one{};
-  for (std::size_t i = 0; i < one.size(); ++i) {
-    const std::uint32_t rgb = xyscope::kPalette[i];
-    one[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-  }
-  std::array<std::uint64_t, 256> out{};
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = one[i & 15] | (std::uint64_t{one[i >> 4]} << 32);
-  return out;
-}
-constexpr std::array<std::uint64_t, 256> kRgbaPairs = RgbaPairs();
 
 }  // namespace
+
+// The page's keydown handler (xy_listen) calls this for each key; nonzero
+// tells it to keep the browser from acting on the key too.
+extern "C" EMSCRIPTEN_KEEPALIVE int xy_key_down(xyscope::web::WebBackend* backend, const char* fields, int code_size,
+                                                int key_size, int modifiers) {
+  const std::string_view code(fields, static_cast<std::size_t>(code_size));
+  const std::string_view key(fields + xyscope::web::WebBackend::kKeyField, static_cast<std::size_t>(key_size));
+  return backend->OnKeyDown(code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0) ? 1 : 0;
+}
 
 namespace xyscope::web {
 
@@ -70,9 +74,19 @@ void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
 }
 
 WebBackend::WebBackend() : rgba_(new std::uint64_t[kScreenWidth * kScreenHeight / 2]) {
+  // The palette as the canvas's RGBA bytes, for two pixels at once: entry
+  // a + 16 * b holds pixel a then pixel b, as one little-endian word pair.
+  // Made here, not at compile time, so that the module does not carry it.
+  std::array<std::uint32_t, 16> one{};
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    const std::uint32_t rgb = kPalette[i];
+    one[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+  }
+  for (std::size_t i = 0; i < rgba_pairs_.size(); ++i) {
+    rgba_pairs_[i] = one[i & 15] | (std::uint64_t{one[i >> 4]} << 32);
+  }
   SetDrawObserver(&text_);
-  // Capture phase, so the page's keys reach the program before anything else.
-  listening_ = emscripten_set_keydown_callback(kCanvas, this, EM_TRUE, KeyDownCallback) == EMSCRIPTEN_RESULT_SUCCESS;
+  listening_ = xy_listen(this, key_fields_.data(), kKeyField) != 0;
 }
 
 WebBackend::~WebBackend() {
@@ -82,7 +96,7 @@ WebBackend::~WebBackend() {
 
 void WebBackend::StopKeys() {
   if (!listening_) return;
-  emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+  xy_unlisten();
   listening_ = false;
 }
 
@@ -125,7 +139,7 @@ void WebBackend::Present(const Screen& screen) {
   presented_generation_ = screen.generation();
   if (!shown_.Take(frame)) {
     for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
-      rgba_[at / 2] = kRgbaPairs[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
+      rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
     }
     xy_present(rgba_.get(), bytes, 0, 0, kScreenWidth, kScreenHeight);
     return;
@@ -135,7 +149,7 @@ void WebBackend::Present(const Screen& screen) {
   // program, is the cost.
   auto* rgba = reinterpret_cast<std::uint8_t*>(rgba_.get());
   const auto put = [&](std::size_t at) {
-    const std::uint32_t v = static_cast<std::uint32_t>(kRgbaPairs[pixels[at] & 0x0Fu]);
+    const std::uint32_t v = static_cast<std::uint32_t>(rgba_pairs_[pixels[at] & 0x0Fu]);
     std::memcpy(rgba + 4 * at, &v, 4);
   };
   for (const std::uint32_t d : shown_.before_dots()) put(DotIndex(d));
@@ -159,7 +173,7 @@ void WebBackend::WriteDiagnostic(std::string_view utf8) { xy_diagnostic(std::str
 
 void WebBackend::Exit(int code) {
   StopKeys();
-  queue_ = KeyQueue();
+  queue_.Clear();
   xy_ended(code);
   for (;;) xy_sleep_forever();
 }

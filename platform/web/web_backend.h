@@ -4,6 +4,7 @@
 // page runs nothing at all while it waits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,7 +33,10 @@ class TextRecorder final : public DrawObserver {
 
 class WebBackend final : public Backend {
  public:
-  // Starts taking keydown events on the page's canvas (#screen).
+  // The bytes of a keydown's code, and of its key, that the page hands over.
+  static constexpr int kKeyField = 64;
+
+  // Starts taking the keydown events of the page's canvas.
   WebBackend();
   ~WebBackend() override;
   WebBackend(const WebBackend&) = delete;
@@ -66,11 +70,15 @@ class WebBackend final : public Backend {
   std::string shown_text_;  // the text last handed to the page
   KeyQueue queue_;
   bool listening_ = false;
+  // Where the page writes a keydown's code and key for OnKeyDown.
+  std::array<char, 2 * kKeyField> key_fields_{};
   bool presented_any_ = false;
   std::uint64_t presented_generation_ = 0;
   // The canvas's ImageData, in the module's memory, two pixels a word; the
   // first present writes all of it.
   std::unique_ptr<std::uint64_t[]> rgba_;
+  // The RGBA words of every pair of palette colours (pixel a + 16 * b).
+  std::array<std::uint64_t, 256> rgba_pairs_{};
   // What the canvas shows, to find what a frame changes.
   ShownFrame shown_;
 };
