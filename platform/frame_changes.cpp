@@ -64,8 +64,8 @@ bool ShownFrame::Take(const Drawn& next_frame) {
   }
   bands_.assign(kBands, Band{kScreenWidth, 0});
   matched_.assign(cells_.size(), false);
-  // A cell box drawn in both frames: in each row, the groups of eight from
-  // the first that differs to the last.
+  // A cell box drawn in both frames: in each row, the runs of groups of
+  // eight that differ.
   // A box in one frame only: all of it.
   for (const Box& b : next.cells) {
     const auto old = std::find_if(cells_.begin(), cells_.end(), [&](const Box& c) {
@@ -86,13 +86,19 @@ bool ShownFrame::Take(const Drawn& next_frame) {
     for (int y = b.top; y < b.bottom; ++y, before += w) {
       const std::uint8_t* now = next.pixels + y * kW + b.left;
       if (std::memcmp(now, before, static_cast<std::size_t>(w)) == 0) continue;
-      // From the first group of eight that differs to the last: a label
-      // changes in a digit or two, and the groups between are few.
+      // The first and the last group of eight that differ, found from the
+      // ends; between them, each run of groups that differ is a span.
       int first = 0;
       while (SameGroup(now + first, before + first)) first += 8;
       int last = w - 8;
       while (SameGroup(now + last, before + last)) last -= 8;
-      AddRows(Box{b.left + first, y, b.left + last + 8, y + 1});
+      for (int g = first; g <= last;) {
+        int end = g + 8;
+        while (end <= last && !SameGroup(now + end, before + end)) end += 8;
+        AddRows(Box{b.left + g, y, b.left + end, y + 1});
+        g = end;
+        while (g <= last && SameGroup(now + g, before + g)) g += 8;
+      }
     }
   }
   for (std::size_t i = 0; i < cells_.size(); ++i) {

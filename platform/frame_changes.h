@@ -53,9 +53,9 @@ class ShownFrame {
   // of next (after_dots(); both are empty when the two frames have the same
   // dots in the same colours and order), and the spans. Every pixel where
   // next differs from the frame shown before is one of them, and all of
-  // them lie in boxes(). Of the character cells, the spans are in each row
-  // the groups of eight pixels from the first that changed to the last;
-  // dots are fewer than their comparisons would cost. Returns false when
+  // them lie in boxes(). Of the character cells, only the groups of eight
+  // pixels that changed are spans; dots are fewer than their comparisons
+  // would cost. Returns false when
   // all of the frame must be written (nothing shown yet, Invalidate, or a
   // frame whose record is not complete); the lists are then empty.
   bool Take(const Drawn& next);

@@ -125,7 +125,14 @@ void ClearDevice() {
     // The count is read once: the stores are bytes, which the compiler must
     // otherwise take to change it.
     const int count = g_screen.dot_count();
-    for (int i = 0; i < count; ++i) px[DotIndex(dots[i])] = kBlack;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {  // four at a time, as in the present
+      px[DotIndex(dots[i])] = kBlack;
+      px[DotIndex(dots[i + 1])] = kBlack;
+      px[DotIndex(dots[i + 2])] = kBlack;
+      px[DotIndex(dots[i + 3])] = kBlack;
+    }
+    for (; i < count; ++i) px[DotIndex(dots[i])] = kBlack;
     const Box* cells = g_screen.cells();
     for (int i = 0; i < g_screen.cell_count(); ++i) {
       const Box& c = cells[i];

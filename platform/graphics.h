@@ -198,8 +198,7 @@ inline void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   if (static_cast<unsigned>(x) < unsigned{kScreenWidth} && static_cast<unsigned>(y) < unsigned{kScreenHeight} &&
       (colour & 0x0F) != 0 && n < s.room_) {
     const int at = y * kScreenWidth + x;
-    s.dots_[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(at) | static_cast<std::uint32_t>(colour & 0x0F)
-                                                                                << 20;
+    s.dots_[static_cast<std::size_t>(n)] = PackDot(x, y, colour & 0x0F);
     s.dot_count_ = n + 1;
     s.columns_[static_cast<unsigned>(y) / unsigned{kBandRows}].Add(x);
     s.pixels_[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(colour & 0x0F);

@@ -1,4 +1,5 @@
 // The frame renderer: two formula lines and 629 dots of the figure.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -45,32 +46,42 @@ std::string SignalLabel(std::string_view title, std::int16_t amplitude, std::int
   return line;
 }
 
-// Calls f with each angle of the sweep, in order: 0, 0.01, 0.02, ... The
-// sweep ends at 2*pi = 6.2832, so the last angle is 6.28 and there are 629:
-// the next, 6.29, is past the end. The angle is accumulated by design; its
-// rounding (under 1e-12) is far inside the 0.0032 margin between 6.28 and
-// 2*pi, so it does not change the count.
-template <typename F>
-void ForEachSweepAngle(F f) {
-  for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep) f(sweep);
+// The angles of the sweep, in order: 0, 0.01, 0.02, ... The sweep ends at
+// 2*pi = 6.2832, so the last angle is 6.28 and there are 629: the next,
+// 6.29, is past the end. The angle is accumulated by design; its rounding
+// (under 1e-12) is far inside the 0.0032 margin between 6.28 and 2*pi, so
+// it does not change the count. The same for every frame, so made once.
+constexpr std::size_t kDotRoom = 640;  // for the 629 dots
+struct Sweep {
+  std::array<double, kDotRoom> angles{};
+  std::size_t count = 0;
+};
+const Sweep& TheSweep() {
+  static const Sweep sweep = [] {
+    Sweep made;
+    for (double angle = 0.0; angle <= kSweepEnd && made.count < made.angles.size(); angle += kSweepStep) {
+      made.angles[made.count++] = angle;
+    }
+    return made;
+  }();
+  return sweep;
 }
 
 // One signal's wave for one multiplier and phase: its angle at each dot of
 // the sweep, its sines or cosines there, and the coordinates they give for
 // the centre and amplitude last asked.
 struct Wave {
-  static constexpr std::size_t kRoom = 640;  // for the 629 dots
   wave::Trig f = wave::Trig::kSine;
   std::int16_t multiplier = 0;
   double phase = 0.0;
   bool known = false;
   std::size_t count = 0;
-  std::array<double, kRoom> angles{};
-  std::array<double, kRoom> near{};  // wave::Near of each angle
+  std::array<double, kDotRoom> angles{};
+  std::array<double, kDotRoom> near{};  // wave::Near of each angle
   bool placed = false;
   int centre = 0;
   std::int16_t amplitude = 0;
-  std::array<std::int16_t, kRoom> coordinates{};
+  std::array<std::int16_t, kDotRoom> coordinates{};
 
   // centre + trunc(amplitude * sin or cos of each angle), as the formula.
   const std::int16_t* Coordinates(int at, std::int16_t size) {
@@ -96,6 +107,7 @@ class WaveMemo {
   explicit WaveMemo(wave::Trig f) : f_(f) {}
 
   // The wave for (multiplier, phase), each dot's angle being angle(sweep),
+  // a straight line in the sweep (multiplier * sweep + a phase angle),
   // computed when neither kept wave is for these settings.
   template <typename F>
   Wave& For(std::int16_t multiplier, double phase, F angle) {
@@ -111,12 +123,14 @@ class WaveMemo {
     w.f = f_;
     w.multiplier = multiplier;
     w.phase = phase;
-    std::size_t count = 0;
-    ForEachSweepAngle([&](double sweep) {
-      if (count < Wave::kRoom) w.angles[count++] = angle(sweep);
-    });
+    const Sweep& sweep = TheSweep();
+    const std::size_t count = sweep.count;
+    for (std::size_t i = 0; i < count; ++i) w.angles[i] = angle(sweep.angles[i]);
     w.count = count;
-    wave::NearAll(f_, w.angles.data(), w.count, w.near.data());
+    // An angle goes with the sweep in a straight line, so none is larger in
+    // size than the first or the last; twice that covers any rounding.
+    const double bound = count == 0 ? 0.0 : 2 * std::max(std::fabs(w.angles[0]), std::fabs(w.angles[count - 1]));
+    wave::NearAll(f_, w.angles.data(), w.count, bound, w.near.data());
     w.placed = false;
     w.known = true;
     return w;

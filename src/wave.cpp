@@ -21,16 +21,20 @@ constexpr double kTurnsPerRadian = 0.63661977236758134308;  // 2/pi
 constexpr double kRounder = 0x1.8p52;
 constexpr double kNearLimit = 0x1p20;
 
-// Taylor series on |r| <= pi/4 + 1e-9: the first term left out is under
-// 4e-13 for the cosine (r^14/14!) and 2e-14 for the sine (r^15/15!).
-double CosineOfRemainder(double z) {  // z = r * r
-  return 1.0 + z * (-1.0 / 2 + z * (1.0 / 24 + z * (-1.0 / 720 +
-                                                    z * (1.0 / 40320 + z * (-1.0 / 3628800 + z * (1.0 / 479001600))))));
+// Polynomials in z = r * r for |r| <= pi/4 + 1e-9, fitted at Chebyshev
+// nodes (mpmath's chebyfit, six terms each): within 5.6e-14 of cos r and
+// 3.5e-15 of sin r, one term shorter than Taylor series as close.
+double CosineOfRemainder(double z) {
+  return 0x1.ffffffffffe0bp-1 +
+         z * (-0x1.ffffffffe3763p-2 +
+              z * (0x1.5555554476425p-5 +
+                   z * (-0x1.6c16b2d3e61d7p-10 + z * (0x1.a00e9685d9a39p-16 + z * -0x1.23c5c15414d43p-22))));
 }
 double SineOfRemainder(double r, double z) {
-  return r * (1.0 + z * (-1.0 / 6 +
-                         z * (1.0 / 120 + z * (-1.0 / 5040 +
-                                               z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800)))))));
+  return r * (0x1.fffffffffffd9p-1 +
+              z * (-0x1.5555555550efep-3 +
+                   z * (0x1.1111110bde5e3p-7 +
+                        z * (-0x1.a019f8a207d2cp-13 + z * (0x1.71d7317b8e49ep-19 + z * -0x1.a9507f36daa89p-26)))));
 }
 
 }  // namespace
@@ -77,9 +81,10 @@ double Near(Trig f, double angle) {
   return std::fabs(angle) < kNearLimit ? NearInRange(ShiftOf(f), angle) : Exact(f, angle);
 }
 
-void NearAll(Trig f, const double* angles, std::size_t n, double* out) {
+void NearAll(Trig f, const double* angles, std::size_t n, double bound, double* out) {
   const std::uint64_t shift = ShiftOf(f);
   for (std::size_t i = 0; i < n; ++i) out[i] = NearInRange(shift, angles[i]);
+  if (bound < kNearLimit) return;
   for (std::size_t i = 0; i < n; ++i) {
     if (!(std::fabs(angles[i]) < kNearLimit)) out[i] = Exact(f, angles[i]);
   }

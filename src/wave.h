@@ -14,18 +14,19 @@ enum class Trig { kSine, kCosine };
 // sin(angle) or cos(angle), by the library.
 double Exact(Trig f, double angle);
 
-// sin(angle) or cos(angle) to within 1e-12 of the true value for
+// sin(angle) or cos(angle) to within 1e-13 of the true value for
 // |angle| < 2^20, in a third of the library's instructions; else the
 // library's value. Every multiplier's angles are under 2.1e5.
 double Near(Trig f, double angle);
 
-// out[i] = Near(f, angles[i]) for each of the n angles.
-void NearAll(Trig f, const double* angles, std::size_t n, double* out);
+// out[i] = Near(f, angles[i]) for each of the n angles, none of which is
+// larger in size than bound (which saves looking at each for its range).
+void NearAll(Trig f, const double* angles, std::size_t n, double bound, double* out);
 
 // How far a product of a near value may be from an integer before the
 // library's own value is taken instead. An amplitude is at most 2^15 in
-// size, so a product is within 2^15 * 1e-12 (3.3e-8) of the library's:
-// this margin is 29 times that.
+// size, so a product is within 2^15 * 1e-13 (3.3e-9) of the library's:
+// this margin is 290 times that.
 inline constexpr double kMargin = 0x1p-20;
 
 // Fills out[i] = centre + trunc(amplitude * Exact(f, angles[i])), in the low

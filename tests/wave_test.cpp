@@ -26,7 +26,7 @@ std::vector<double> SweepAngles(int multiplier, double phase) {
   return angles;
 }
 
-TEST(Wave, NearValuesAreWithinAMillionthOfAMillionthOfTheLibrarysOverTheWholeRange) {
+TEST(Wave, NearValuesAreWithinATenthOfAMillionthOfAMillionthOfTheLibrarysOverTheWholeRange) {
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> anywhere(-0x1p20, 0x1p20);
   std::uniform_real_distribution<double> small(-8.0, 8.0);
@@ -40,7 +40,7 @@ TEST(Wave, NearValuesAreWithinAMillionthOfAMillionthOfTheLibrarysOverTheWholeRan
     for (const int m : {32767, -32768, 30000, -1, 1, 0}) {
       for (const double a : SweepAngles(m, 11)) worst = std::max(worst, std::fabs(wave::Near(f, a) - Library(f, a)));
     }
-    EXPECT_LT(worst, 1e-12) << (f == Trig::kSine ? "sine" : "cosine");
+    EXPECT_LT(worst, 1e-13) << (f == Trig::kSine ? "sine" : "cosine");
   }
 }
 
@@ -48,7 +48,7 @@ TEST(Wave, BeyondItsRangeAndForEveryAngleAtOnceNearIsWhatItIsOneByOne) {
   for (const Trig f : kBoth) {
     const std::vector<double> angles = {0x1p20, -0x1p21, 1e300, 3.0, -0x1p20 + 1, 0.0, -0.0};
     std::vector<double> all(angles.size());
-    wave::NearAll(f, angles.data(), angles.size(), all.data());
+    wave::NearAll(f, angles.data(), angles.size(), 1e300, all.data());
     for (std::size_t i = 0; i < angles.size(); ++i) {
       EXPECT_EQ(all[i], wave::Near(f, angles[i])) << angles[i];
       if (!(std::fabs(angles[i]) < 0x1p20)) {
@@ -67,7 +67,7 @@ TEST(Wave, PlacedCoordinatesAreTheFormulasForEveryAmplitudeThroughThe16BitWrap) 
   const std::vector<double> angles = SweepAngles(-32767, 5);
   for (const Trig f : kBoth) {
     std::vector<double> near(angles.size());
-    wave::NearAll(f, angles.data(), angles.size(), near.data());
+    wave::NearAll(f, angles.data(), angles.size(), 0x1p18, near.data());
     std::vector<std::int16_t> out(angles.size());
     for (const int amplitude : {0, 1, -1, 100, 250, -32768, 32767, 32766, -32760}) {
       const auto a = static_cast<std::int16_t>(amplitude);

@@ -202,10 +202,20 @@ void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, 
                 std::uint8_t* base, std::ptrdiff_t pitch) {
   if (K == 1 && pitch == std::ptrdiff_t{kW} * 4) {
     // Rows follow each other as in the frame: a dot's place is its offset.
-    for (const std::uint32_t d : dots) {
+    // Four at a time, as the loop's own count and test would otherwise be
+    // a third of the work.
+    const auto one = [&](std::uint32_t d) {
       const std::size_t at = DotIndex(d);
       std::memcpy(base + 4 * at, &table[frame[at] & 0x0F], 4);
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= dots.size(); i += 4) {
+      one(dots[i]);
+      one(dots[i + 1]);
+      one(dots[i + 2]);
+      one(dots[i + 3]);
     }
+    for (; i < dots.size(); ++i) one(dots[i]);
     return;
   }
   for (const std::uint32_t d : dots) {

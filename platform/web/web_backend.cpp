@@ -54,7 +54,6 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
 EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
 // clang-format on
 
-
 }  // namespace
 
 // The page's keydown handler (xy_listen) calls this for each key; nonzero
