@@ -57,13 +57,14 @@ struct Sweep {
   std::size_t count = 0;
 };
 const Sweep& TheSweep() {
-  static const Sweep sweep = [] {
-    Sweep made;
-    for (double angle = 0.0; angle <= kSweepEnd && made.count < made.angles.size(); angle += kSweepStep) {
-      made.angles[made.count++] = angle;
+  // Filled at the first call, not at compile time: a constant initializer
+  // would put the 5 KB of angles in every build, the page's module included.
+  static Sweep sweep;
+  if (sweep.count == 0) {
+    for (double angle = 0.0; angle <= kSweepEnd && sweep.count < sweep.angles.size(); angle += kSweepStep) {
+      sweep.angles[sweep.count++] = angle;
     }
-    return made;
-  }();
+  }
   return sweep;
 }
 
