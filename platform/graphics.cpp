@@ -81,13 +81,16 @@ void Guard() {
   Halt(1);
 }
 
+// Whether an observer must see each PutPixel, so that none goes straight in.
+bool PixelsWatched() { return g_observer != nullptr && g_observer->WatchesPixels(); }
+
 }  // namespace
 
 const Screen& CurrentScreen() { return g_screen; }
 
 void SetDrawObserver(DrawObserver* observer) {
   g_observer = observer;
-  ScreenAccess::set_open(g_screen, g_screen.is_open(), g_observer != nullptr);
+  ScreenAccess::set_open(g_screen, g_screen.is_open(), PixelsWatched());
 }
 
 void RemoveDrawObserver(const DrawObserver* observer) {
@@ -112,7 +115,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
   driver = kVga;
   mode = kVgaHi;
   g_colour = kWhite;
-  ScreenAccess::set_open(g_screen, true, g_observer != nullptr);
+  ScreenAccess::set_open(g_screen, true, PixelsWatched());
   ClearDevice();
 }
 
@@ -225,14 +228,14 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
 
 void graphics_internal::PutPixelChecked(std::int16_t x, std::int16_t y, std::int16_t colour) {
   Guard();
-  if (g_observer) g_observer->OnPixel(x, y, colour);
+  if (PixelsWatched()) g_observer->OnPixel(x, y, colour);
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
   ScreenAccess::plot(g_screen, x, y, static_cast<std::uint8_t>(colour & 0x0F));
 }
 
 void CloseGraph() {
   if (!g_screen.is_open()) return;
-  ScreenAccess::set_open(g_screen, false, g_observer != nullptr);
+  ScreenAccess::set_open(g_screen, false, PixelsWatched());
   CurrentBackend().CloseScreen();
 }
 

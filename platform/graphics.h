@@ -160,8 +160,12 @@ class DrawObserver {
   virtual void OnClear() = 0;
   // OutTextXY was called, whether or not any character fitted.
   virtual void OnText(int x, int y, std::string_view cp866) = 0;
-  // PutPixel was called, on the screen or off it.
+  // PutPixel was called, on the screen or off it; only where the observer
+  // watches pixels.
   virtual void OnPixel(int x, int y, int colour) = 0;
+  // False for an observer that reads only clears and text: the dots then go
+  // straight into the screen, as when nobody watches.
+  virtual bool WatchesPixels() const { return true; }
 };
 
 // Installs the observer of every later drawing call; nullptr removes it.

@@ -156,6 +156,32 @@ TEST_F(Graphics, TheInkBoxHoldsWhatWasDrawnInColourSinceTheLastClear) {
   }
 }
 
+// An observer that reads only clears and text (the page's label mirror) is
+// told of those and not of dots, and the dots go into the screen and its
+// record as when nobody watches.
+TEST_F(Graphics, AnObserverOfTextAloneIsNotToldOfDotsAndTheyAreRecorded) {
+  OpenScreen();
+  struct TextOnly final : DrawObserver {
+    int clears = 0, texts = 0, pixels = 0;
+    void OnClear() override { ++clears; }
+    void OnText(int, int, std::string_view) override { ++texts; }
+    void OnPixel(int, int, int) override { ++pixels; }
+    bool WatchesPixels() const override { return false; }
+  } text_only;
+  SetDrawObserver(&text_only);
+  ClearDevice();
+  OutTextXY(0, 300, "AB");
+  PutPixel(5, 7, kLightGreen);
+  PutPixel(-1, 3, kLightGreen);  // off the screen: the checked path
+  EXPECT_EQ(text_only.clears, 1);
+  EXPECT_EQ(text_only.texts, 1);
+  EXPECT_EQ(text_only.pixels, 0);
+  EXPECT_EQ(CurrentScreen().at(5, 7), kLightGreen);
+  ASSERT_EQ(CurrentScreen().dot_count(), 1);
+  EXPECT_EQ(CurrentScreen().dots()[0], PackDot(5, 7, kLightGreen));
+  RemoveDrawObserver(&text_only);
+}
+
 TEST(Palette, IsTheStandardSixteenColoursOfTheTestsTable) {
   // The table a person reads off a colour chart, shared by every test.
   const auto expected = FactPalette();

@@ -128,10 +128,16 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
 }
 
 void WebBackend::Present(const Screen& screen) {
+  PresentPixels(screen);
+  // The label lines as text after the frame, in the same task: the picture
+  // is what a key is for, and the page's text follows it at once.
   if (text_.text() != shown_text_) {
     shown_text_ = text_.text();
     xy_text(shown_text_.c_str());
   }
+}
+
+void WebBackend::PresentPixels(const Screen& screen) {
   const Drawn frame = DrawnOf(screen);
   const std::uint8_t* pixels = frame.pixels;
   const int bytes = kScreenWidth * kScreenHeight * 4;

@@ -24,6 +24,8 @@ class TextRecorder final : public DrawObserver {
   void OnClear() override { text_.clear(); }
   void OnText(int x, int y, std::string_view cp866) override;
   void OnPixel(int /*x*/, int /*y*/, int /*colour*/) override {}
+  // The labels only: the dots go straight into the screen.
+  bool WatchesPixels() const override { return false; }
   // One line per OutTextXY call, each ended by a line break.
   const std::string& text() const { return text_; }
 
@@ -64,6 +66,7 @@ class WebBackend final : public Backend {
 
  private:
   void Present(const Screen& screen);
+  void PresentPixels(const Screen& screen);
   void StopKeys();
 
   TextRecorder text_;
