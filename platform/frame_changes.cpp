@@ -86,18 +86,16 @@ bool ShownFrame::Take(const Drawn& next_frame) {
     for (int y = b.top; y < b.bottom; ++y, before += w) {
       const std::uint8_t* now = next.pixels + y * kW + b.left;
       if (std::memcmp(now, before, static_cast<std::size_t>(w)) == 0) continue;
-      // The first and the last group of eight that differ, found from the
-      // ends; between them, each run of groups that differ is a span.
-      int first = 0;
-      while (SameGroup(now + first, before + first)) first += 8;
-      int last = w - 8;
-      while (SameGroup(now + last, before + last)) last -= 8;
-      for (int g = first; g <= last;) {
+      // Each run of groups of eight that differ is a span.
+      for (int g = 0; g < w;) {
+        if (SameGroup(now + g, before + g)) {
+          g += 8;
+          continue;
+        }
         int end = g + 8;
-        while (end <= last && !SameGroup(now + end, before + end)) end += 8;
+        while (end < w && !SameGroup(now + end, before + end)) end += 8;
         AddRows(Box{b.left + g, y, b.left + end, y + 1});
         g = end;
-        while (g <= last && SameGroup(now + g, before + g)) g += 8;
       }
     }
   }
