@@ -261,20 +261,28 @@ check("buttons tapped with touch and clicked with the mouse give the keys' frame
   await page.close();
 });
 
+// Holds the button for `code` as hold() does, then checks that it reported
+// between min and max presses and that the frame is for that many.
+async function holdButton(page, code, [min, max], hold) {
+  await hold();
+  await waitForFrame(page);
+  const presses = Number(await page.$eval(BUTTON[code], (b) => b.dataset.presses));
+  assert.ok(presses >= min && presses <= max, `${presses} presses`);
+  await sleep(300);
+  await assertFrameAfter(page, Array(presses).fill(code), `${code} held for ${presses} presses`);
+}
+
 check("a held button repeats its key, and the frame after release is for the presses it reports", async () => {
   const page = await openPage();
   const { x, y } = await center(page, BUTTON.Home);
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await sleep(1200);
-  await page.mouse.up();
-  await waitForFrame(page);
-  const presses = Number(await page.$eval(BUTTON.Home, (b) => b.dataset.presses));
   // 0.5 s, then about 20 a second: about 14 presses in 1.2 s.
   // A timer late on a busy machine gives fewer, never more.
-  assert.ok(presses >= 3 && presses <= 20, `${presses} presses`);
-  await sleep(300);
-  await assertFrameAfter(page, Array(presses).fill("Home"), `Home held for ${presses} presses`);
+  await holdButton(page, "Home", [3, 20], async () => {
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await sleep(1200);
+    await page.mouse.up();
+  });
   // Released, nothing repeats: no timer runs and no frame comes.
   const before = await page.evaluate(() => ({ timers: window.__probe.timers, frames: window.__probe.frames, presents: window.__probe.presents.length }));
   await sleep(1500);
@@ -287,14 +295,11 @@ check("a held touch on a button repeats and stops when the finger lifts", async 
   if (!run.session.can.touch) return cannot(t, "touch", "its automation has no touch screen");
   const page = await openPage({ width: 844, height: 390, touch: true });
   const { x, y } = await center(page, BUTTON.ArrowDown);
-  await page.touchscreen.touchStart(x, y);
-  await sleep(900);
-  await page.touchscreen.touchEnd();
-  await waitForFrame(page);
-  const presses = Number(await page.$eval(BUTTON.ArrowDown, (b) => b.dataset.presses));
-  assert.ok(presses >= 2 && presses <= 15, `${presses} presses`);
-  await sleep(300);
-  await assertFrameAfter(page, Array(presses).fill("ArrowDown"), `Down held for ${presses} presses`);
+  await holdButton(page, "ArrowDown", [2, 15], async () => {
+    await page.touchscreen.touchStart(x, y);
+    await sleep(900);
+    await page.touchscreen.touchEnd();
+  });
   await page.close();
 });
 
