@@ -126,6 +126,16 @@ bool ShownFrame::Take(const Drawn& next_frame) {
   return true;
 }
 
+void ShownFrame::ShowBlank() {
+  valid_ = true;
+  dots_[0].clear();
+  dots_[1].clear();
+  cells_.clear();
+  cell_at_.clear();
+  cell_pixels_.clear();
+  dot_columns_ = {};
+}
+
 void ShownFrame::Keep(const Drawn& next) {
   current_ = 1 - current_;
   dots_[current_].assign(next.dots.begin(), next.dots.end());

@@ -47,6 +47,9 @@ class ShownFrame {
  public:
   // The display's contents are unknown: the next Take writes everything.
   void Invalidate() { valid_ = false; }
+  // The display shows a black frame that drew nothing (a new canvas, say):
+  // the next Take writes only what that frame drew.
+  void ShowBlank();
 
   // Takes `next` as shown. Returns true when only these need writing from
   // next.pixels: the dots of the frame shown before (before_dots()), those

@@ -142,6 +142,33 @@ TEST_F(FrameChanges, TheSameFrameWritesNothingButTheSameDotsInAnotherColourAreWr
   EXPECT_EQ(shown.boxes()[0], (Box{5, 0, 6, kBandRows})) << "its column, all rows of its band";
 }
 
+TEST_F(FrameChanges, OnABlankDisplayAFrameWritesOnlyWhatItDrew) {
+  OpenScreen();
+  SetDrawObserver(nullptr);
+  ShownFrame shown;
+  shown.Take(
+      Draw(SignalSettingsRecord{
+               .AmplitudeX = 100, .AmplitudeY = 300, .MultiplierX = 1, .MultiplierY = 3, .PhaseX = 0, .PhaseY = 5})
+          .drawn());
+  // Whatever it showed before, a blank display is all black.
+  shown.ShowBlank();
+  Kept blank{};
+  blank.complete = true;
+  const Kept first = Draw(kDefaults);
+  ASSERT_TRUE(shown.Take(first.drawn()));
+  ExpectCovered(shown, blank, first, "the first frame");
+  EXPECT_TRUE(shown.before_dots().empty());
+  EXPECT_EQ(shown.after_dots().size(), first.dots.size());
+  int area = 0;
+  for (const Box& b : shown.boxes()) area += (b.right - b.left) * (b.bottom - b.top);
+  EXPECT_LT(area, kScreenWidth * kScreenHeight / 3) << "the bands it drew in, not the screen";
+  SignalSettingsRecord taller = kDefaults;
+  taller.AmplitudeY = 110;
+  const Kept second = Draw(taller);
+  ASSERT_TRUE(shown.Take(second.drawn()));
+  ExpectCovered(shown, first, second, "the frame after it");
+}
+
 TEST_F(FrameChanges, AFrameBeyondItsRecordAndTheOneAfterItAreWrittenWhole) {
   OpenScreen();
   SetDrawObserver(nullptr);

@@ -301,9 +301,13 @@
         if (listener) screen.addEventListener("keydown", listener, true);
         return true;
       },
+      // Black, as the program's pixels are when it opens the screen: a new
+      // opaque canvas should be, but WebKit reads one back as transparent.
       open() {
         context = screen.getContext("2d", { alpha: false });
         if (!context) return false;
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, W, H);
         screen.hidden = false;
         body.dataset.state = "running";
         return true;

@@ -20,6 +20,9 @@ EM_JS(void, xy_close, (), { Module.xyscope.close(); });
 EM_JS(void, xy_present, (const void* rgba, int bytes, int x, int y, int w, int h), {
   Module.xyscope.present(HEAPU8.buffer, rgba, bytes, x, y, w, h);
 });
+// Opaque black in `words` RGBA pixels from rgba, by the browser's own fill:
+// on the first frame the engine may not have compiled the module's loops yet.
+EM_JS(void, xy_fill_black, (void* rgba, int words), { HEAPU32.fill(0xFF000000, rgba >> 2, (rgba >> 2) + words); });
 EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8)); });
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
@@ -102,7 +105,10 @@ void WebBackend::StopKeys() {
 std::string WebBackend::OpenScreen() {
   if (!listening_ || xy_open() == 0) return "xyscope: the page has no canvas to draw on";
   presented_any_ = false;
-  shown_.Invalidate();
+  // The canvas is black when it opens, new or cleared by CloseScreen, and so
+  // are the pixels here: the first frame converts and puts only what it drew.
+  xy_fill_black(rgba_.get(), kScreenWidth * kScreenHeight);
+  shown_.ShowBlank();
   return {};
 }
 

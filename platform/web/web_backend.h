@@ -77,8 +77,8 @@ class WebBackend final : public Backend {
   std::array<char, 2 * kKeyField> key_fields_{};
   bool presented_any_ = false;
   std::uint64_t presented_generation_ = 0;
-  // The canvas's ImageData, in the module's memory, two pixels a word; the
-  // first present writes all of it.
+  // The canvas's ImageData, in the module's memory, two pixels a word; black
+  // when the screen opens, as the canvas is.
   std::unique_ptr<std::uint64_t[]> rgba_;
   // The RGBA words of every pair of palette colours (pixel a + 16 * b).
   std::array<std::uint64_t, 256> rgba_pairs_{};
