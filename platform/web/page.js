@@ -301,8 +301,9 @@
         if (listener) screen.addEventListener("keydown", listener, true);
         return true;
       },
-      // Black, as the program's pixels are when it opens the screen: a new
-      // opaque canvas should be, but WebKit reads one back as transparent.
+      // Black, as the program's pixels are when it opens the screen. A new
+      // canvas is not: WebKit has no opaque canvases, and Chromium reads a
+      // new one back as transparent until something is drawn on it.
       open() {
         context = screen.getContext("2d", { alpha: false });
         if (!context) return false;
