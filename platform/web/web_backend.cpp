@@ -27,14 +27,15 @@ EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
-// Resolved by xy_wake from the next keydown; no timer, no animation frame.
-EM_ASYNC_JS(void, xy_wait_key, (), {
-  await new Promise(function(resolve) { Module.xyWake = resolve; });
+// Suspends the program until xy_wake; no timer, no animation frame. Listed
+// in ASYNCIFY_IMPORTS: its wakeUp resumes the program at once, in the
+// caller's task, with no promise between the key and its frame.
+EM_JS(void, xy_wait_key, (), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.xyWake = wakeUp; });
 });
-EM_JS(void, xy_wake, (), {
-  var resolve = Module.xyWake;
-  if (resolve) { Module.xyWake = null; resolve(); }
-});
+// A key is queued: the keydown handler (xy_listen) resumes a waiting
+// program once it has left the module.
+EM_JS(void, xy_wake, (), { Module.xyQueued = true; });
 // Never resolved: the ended program stays suspended until the page drops it.
 EM_ASYNC_JS(void, xy_sleep_forever, (), { await new Promise(function() {}); });
 // Has the page hand each keydown on its canvas to xy_key_down, the event's
@@ -43,15 +44,55 @@ EM_ASYNC_JS(void, xy_sleep_forever, (), { await new Promise(function() {}); });
 EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
   var encoder = new TextEncoder();
   function put(text, at) {
-    var bytes = encoder.encode(text || "").subarray(0, half);
-    HEAPU8.set(bytes, at);
-    return bytes.length;
+    text = text || "";
+    // Codes, and most keys, are ASCII: written byte for byte, with no
+    // array made for each key.
+    var n = Math.min(text.length, half);
+    for (var i = 0; i < n; i++) {
+      var c = text.charCodeAt(i);
+      if (c > 127) {
+        var bytes = encoder.encode(text).subarray(0, half);
+        HEAPU8.set(bytes, at);
+        return bytes.length;
+      }
+      HEAPU8[at + i] = c;
+    }
+    return n;
+  }
+  var scheduled = false;
+  function resume() {
+    scheduled = false;
+    var wakeUp = Module.xyWake;
+    Module.xyWake = null;
+    try {
+      if (wakeUp) wakeUp();
+    } catch (error) {
+      // The page hears of it as of a failed promise, with its reason: from
+      // an event listener WebKit reports only "Script error." for a page
+      // opened from disk.
+      Promise.reject(error);
+    }
   }
   return Module.xyscope.keys(function(event) {
     var code = put(event.code, fields);
     var key = put(event.key, fields + half);
     var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
-    return _xy_key_down(backend, fields, code, key, modifiers) !== 0;
+    var prevent = _xy_key_down(backend, fields, code, key, modifiers) !== 0;
+    // A key from the keyboard comes in an event of its own, and its frame
+    // is drawn at once. Keys that a script dispatches together (the page's
+    // buttons and links) resume the program in a microtask, so all of
+    // them are queued before it reads the first, and only the last frame
+    // is shown.
+    if (Module.xyQueued) {
+      Module.xyQueued = false;
+      if (event.isTrusted && !scheduled) {
+        resume();
+      } else if (!scheduled) {
+        scheduled = true;
+        queueMicrotask(resume);
+      }
+    }
+    return prevent;
   }) ? 1 : 0;
 });
 EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });

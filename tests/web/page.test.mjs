@@ -152,6 +152,23 @@ check("the idle page schedules no animation frames and no timers over 5 seconds"
   await page.close();
 });
 
+check("a key whose name is not ASCII, or longer than its field, reaches the program by its code", async () => {
+  const page = await openPage();
+  // Dispatched by the page's script, as its buttons do; a Cyrillic name in
+  // 2-byte characters is cut at the field's end, a long ASCII one too.
+  await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    for (const [code, key] of [["Home", "Ё".repeat(100)], ["ArrowLeft", "x".repeat(100)], ["KeyZ", "я"]]) {
+      canvas.dispatchEvent(new KeyboardEvent("keydown", { code, key, bubbles: true, cancelable: true }));
+    }
+  });
+  await waitForFrame(page);
+  // Then a key from the keyboard, after them.
+  await sendKeys(page, ["ArrowUp"]);
+  assertSameFrame(await canvasPixels(page), expectedFrame(["Home", "ArrowLeft", "ArrowUp"]), "after the keys");
+  await page.close();
+});
+
 check("arrow keys, Page Down, End and Space do not scroll the page", async () => {
   const page = await openPage({ width: 800, height: 600 });
   // A page taller and wider than the window, so that it could scroll.

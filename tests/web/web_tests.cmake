@@ -21,6 +21,7 @@ set(WEB_TESTS_page
   "Esc shows both farewell lines and code 0, and restart gives the default frame"
   "Ctrl+Pause writes ^C and ends with code 255, leaving the last frame greyed"
   "the idle page schedules no animation frames and no timers over 5 seconds"
+  "a key whose name is not ASCII, or longer than its field, reaches the program by its code"
   "arrow keys, Page Down, End and Space do not scroll the page"
   "the canvas has the keys on load, and only while it has the focus"
   "the frame is scaled by a whole factor where that nearly fills the room, else to fit, with crisp pixels"
