@@ -1,7 +1,7 @@
 // The backend for a browser page: a 640x480 canvas, keydown events on it,
 // and a console area under it. Keys are read with Asyncify: the program's
-// blocking read awaits a promise that the next keydown resolves, so the
-// page runs nothing at all while it waits.
+// blocking read suspends it until the page's keydown handler resumes it, so
+// the page runs nothing at all while it waits.
 #pragma once
 
 #include <array>
