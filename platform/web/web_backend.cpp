@@ -27,9 +27,10 @@ EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
-// Suspends the program until xy_wake; no timer, no animation frame. Listed
-// in ASYNCIFY_IMPORTS: its wakeUp resumes the program at once, in the
-// caller's task, with no promise between the key and its frame.
+// Suspends the program until the keydown handler (xy_listen) resumes it;
+// no timer, no animation frame. Listed in ASYNCIFY_IMPORTS: its wakeUp
+// resumes the program at once, in the caller's task, with no promise
+// between the key and its frame.
 EM_JS(void, xy_wait_key, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.xyWake = wakeUp; });
 });
