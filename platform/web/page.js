@@ -318,11 +318,20 @@
         context.fillRect(0, 0, W, H);
         screen.hidden = true;
       },
-      // The text drawn on the frame about to be presented.
+      // The text drawn on the frame just presented. A key changes one label
+      // line or two, so the lines keep their elements and only a changed
+      // line's text is replaced: the least work for the page's layout.
       text(lines) {
         shownText = lines;
         const shown = lines.split("\n").filter((line) => line !== "");
-        labels.replaceChildren(...shown.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
+        const kept = labels.children;
+        if (kept.length !== shown.length) {
+          labels.replaceChildren(...shown.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
+          return;
+        }
+        shown.forEach((line, i) => {
+          if (kept[i].textContent !== line) kept[i].textContent = line;
+        });
       },
       // Puts the rectangle (x, y, w, h) of the frame in buffer at offset.
       present(buffer, offset, length, x, y, w, h) {
