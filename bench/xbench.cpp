@@ -50,9 +50,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
-    "usage: xbench startup X Y RRGGBB CMD... | window PID | latency WINDOW N | paced WINDOW N QUIET_MS | walk WINDOW N "
-    "QUIET_MS | "
-    "rate WINDOW N INTERVAL_US";
+    "usage: xbench startup X Y RRGGBB CMD... | window PID | latency WINDOW N | paced WINDOW N QUIET_MS | "
+    "walk WINDOW N QUIET_MS | rate WINDOW N INTERVAL_US";
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 

@@ -127,13 +127,11 @@ bool ShownFrame::Take(const Drawn& next_frame) {
 }
 
 void ShownFrame::ShowBlank() {
-  valid_ = true;
-  dots_[0].clear();
-  dots_[1].clear();
-  cells_.clear();
-  cell_at_.clear();
-  cell_pixels_.clear();
+  // As if a frame that drew nothing had been taken.
+  Keep(Drawn{});
+  dots_[1 - current_].clear();
   dot_columns_ = {};
+  valid_ = true;
 }
 
 void ShownFrame::Keep(const Drawn& next) {

@@ -58,9 +58,9 @@ class ShownFrame {
   // next differs from the frame shown before is one of them, and all of
   // them lie in boxes(). Of the character cells, only the groups of eight
   // pixels that changed are spans; dots are fewer than their comparisons
-  // would cost. Returns false when
-  // all of the frame must be written (nothing shown yet, Invalidate, or a
-  // frame whose record is not complete); the lists are then empty.
+  // would cost. Returns false when all of the frame must be written
+  // (nothing shown yet, Invalidate, or a frame whose record is not
+  // complete); the lists are then empty.
   bool Take(const Drawn& next);
 
   std::span<const std::uint32_t> before_dots() const {

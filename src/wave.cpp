@@ -37,12 +37,6 @@ double SineOfRemainder(double r, double z) {
                         z * (-0x1.a019f8a207d2cp-13 + z * (0x1.71d7317b8e49ep-19 + z * -0x1.a9507f36daa89p-26)))));
 }
 
-}  // namespace
-
-double Exact(Trig f, double angle) { return f == Trig::kSine ? std::sin(angle) : std::cos(angle); }
-
-namespace {
-
 std::uint64_t Bits(double x) {
   std::uint64_t b;
   std::memcpy(&b, &x, sizeof b);
@@ -76,6 +70,8 @@ inline double NearInRange(std::uint64_t shift, double angle) {
 std::uint64_t ShiftOf(Trig f) { return f == Trig::kSine ? 3 : 0; }
 
 }  // namespace
+
+double Exact(Trig f, double angle) { return f == Trig::kSine ? std::sin(angle) : std::cos(angle); }
 
 double Near(Trig f, double angle) {
   return std::fabs(angle) < kNearLimit ? NearInRange(ShiftOf(f), angle) : Exact(f, angle);

@@ -3,7 +3,6 @@
 // the library's sin and cos deciding every coordinate.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 

@@ -84,15 +84,15 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
     // buttons and links) resume the program in a microtask, so all of
     // them are queued before it reads the first, and only the last frame
     // is shown.
-    if (Module.xyQueued) {
-      Module.xyQueued = false;
-      if (event.isTrusted && !scheduled) {
+    if (Module.xyQueued && !scheduled) {
+      if (event.isTrusted) {
         resume();
-      } else if (!scheduled) {
+      } else {
         scheduled = true;
         queueMicrotask(resume);
       }
     }
+    Module.xyQueued = false;
     return prevent;
   }) ? 1 : 0;
 });
