@@ -9,7 +9,7 @@ import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { assertFigure, labelLines, settingsAfter } from "./frames.mjs";
 import {
-  HOMEPAGE, PNG, cannot, canvasPixels, check, checkedAll, engine, expectedFrame, launch, openPage, openPageIn, pagePath, run,
+  HOMEPAGE, PNG, assertSameFrame, cannot, canvasPixels, check, checkedAll, engine, expectedFrame, launch, openPage, openPageIn, pagePath, run,
   sendKeys, shippedPath, sleep, waitForFrame,
 } from "./steps.mjs";
 
@@ -507,9 +507,14 @@ check("the link button puts the figure in the address, and the address opens to 
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
   const frame = await canvasPixels(page);
   await page.close();
+  assertFigure(frame, settingsAfter(keys), "the frame the link was made from", expectedFrame(keys));
   const again = await openAt("#y=-30,3,11", fewestKeys(settingsAfter(keys)));
-  assert.ok(Buffer.compare(await canvasPixels(again), frame) === 0, "the same frame");
+  const reopened = await canvasPixels(again);
+  const seen = await again.evaluate(() => ({ frames: window.__probe.presents.length, keys: window.__probe.keys.length, hash: location.hash }));
   await again.close();
+  // Each against the formulas first, so that a failure says which page is off.
+  assertFigure(reopened, settingsAfter(keys), `the frame the address opens to (${JSON.stringify(seen)})`, expectedFrame(keys));
+  assertSameFrame(reopened, frame, "the address opens to the same frame");
 });
 
 // ---- Served over http.
