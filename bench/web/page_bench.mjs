@@ -4,7 +4,8 @@
 //   - start-up: from navigation to the first frame on the canvas (the first
 //     putImageData returns), median of 10 loads taking turns with the floor,
 //     min_canvas.html, which paints one 640x480 canvas from a tiny module
-//     built the same way;
+//     built the same way; and, reported beside them, the floor carrying
+//     xyscope's page without running any of it (carriedPage below);
 //   - key to frame: from the keydown event's time stamp to the end of the
 //     putImageData of its frame, over 200 keys (six controls, fixed order),
 //     one every 20 ms;
@@ -21,7 +22,9 @@
 // probes time each putImageData and keydown before any page script runs.
 // Prints a table per engine and exits 1 when a budget is missed.
 //   node page_bench.mjs PAGE FLOOR_PAGE [OUT_JSON] [ENGINE...]   (default: every engine)
-import { readFileSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import { ENGINES, findEngine, launch } from "../../tests/web/browser.mjs";
 
@@ -39,6 +42,35 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) 
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil((p / 100) * xs.length) - 1)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const probed = (path) => path.replace(/\.html$/, "-probed.html");
+
+// The floor page carrying all of xyscope's page, none of which runs:
+// xyscope's markup and style sheet, its module's data block, decoded and
+// compiled but never instantiated, and its script, compiled by the engine
+// but never called; then the floor's own data block and script, which paint
+// as the floor does. Its start-up beyond the floor's is what the page costs
+// to carry before its program does anything. Made from the two test builds,
+// each a data block, the probes and the page's script, in that order.
+function carriedPage(ours, floor) {
+  const scripts = (html) => [...html.matchAll(/<script[^>]*>([\s\S]*?)<\/script>/g)];
+  const o = scripts(ours);
+  const f = scripts(floor);
+  if (o.length !== 3 || f.length !== 3) throw new Error("carriedPage: a test build is not data block, probes, script");
+  const compile = `(function () {
+  const text = document.getElementById("carried-module").textContent.trim();
+  const chars = atob(text);
+  const bytes = new Uint8Array(chars.length);
+  for (let i = 0; i < chars.length; i++) bytes[i] = chars.charCodeAt(i);
+  new WebAssembly.Module(bytes);
+})();
+`;
+  return ours.slice(0, o[0].index) + o[0][0].replace('id="module"', 'id="carried-module"') + f[0][0] +
+    ours.slice(o[0].index + o[0][0].length, o[2].index) +
+    `<script>\nif (window.__never) {\n${o[2][1]}\n}\n${compile}${f[2][1]}</script>` + ours.slice(o[2].index + o[2][0].length);
+}
+const carriedDir = mkdtempSync(join(tmpdir(), "xyscope-bench-"));
+process.on("exit", () => rmSync(carriedDir, { recursive: true, force: true }));
+const carriedPath = join(carriedDir, "carried.html");
+writeFileSync(probed(carriedPath), carriedPage(readFileSync(probed(pagePath), "utf8"), readFileSync(probed(floorPath), "utf8")));
 
 let session;
 async function open(path, options = {}) {
@@ -203,14 +235,18 @@ async function measure(engine) {
     results.version = session.version;
     await startup(pagePath);
     await startup(floorPath);
+    await startup(carriedPath);
     const ours = [];
     const floor = [];
+    const carried = [];
     for (let i = 0; i < LOADS; i++) {
       ours.push(await startup(pagePath));
       floor.push(await startup(floorPath));
+      carried.push(await startup(carriedPath));
     }
     results.startup_ms = median(ours);
     results.floor_startup_ms = median(floor);
+    results.carried_startup_ms = median(carried);
 
     const latency = await keyToFrame(pagePath);
     results.key_median_ms = median(latency);
@@ -285,6 +321,8 @@ for (const engine of engines) {
   const rows = [
     [`Start-up to first frame, median of ${LOADS}`, `${f1(r.startup_ms)} ms`, `${f1(r.floor_startup_ms)} ms`, `${ratio.toFixed(2)}×`,
       "≤ 1.2×", ratio <= 1.2],
+    [`Start-up of the floor carrying xyscope's page, none of it run, median of ${LOADS}`, `${f1(r.carried_startup_ms)} ms`,
+      `${f1(r.floor_startup_ms)} ms`, `${(r.carried_startup_ms / r.floor_startup_ms).toFixed(2)}×`, "reported", null],
     [`Work per key: keydown to putImageData returned, median of ${KEYS}`, `${f2(r.key_median_ms)} ms`,
       `${f2(r.floor_key_median_ms)} ms`, `${(r.key_median_ms / r.floor_key_median_ms).toFixed(2)}×`, "≤ 1.2×",
       r.key_median_ms <= 1.2 * r.floor_key_median_ms],
