@@ -2,7 +2,7 @@
 // WebKit), each beside its floor in the same engine and the same run:
 //   - size of the page, and gzip-compressed (level 9);
 //   - start-up: from navigation to the first frame on the canvas (the first
-//     putImageData returns), median of 10 loads taking turns with the floor,
+//     putImageData returns), median of 30 loads taking turns with the floor,
 //     min_canvas.html, which paints one 640x480 canvas from a tiny module
 //     built the same way; and, reported beside them, the floor carrying
 //     xyscope's page without running any of it (carriedPage below);
@@ -34,7 +34,9 @@ if (!pagePath || !floorPath) {
   process.exit(2);
 }
 const engines = engineArgs.length ? engineArgs : ENGINES;
-const LOADS = 10;
+// Start-up moves by a few milliseconds from load to load; 30 loads of each
+// page steady the medians that a ratio of 1.2 is read from.
+const LOADS = 30;
 const KEYS = 200;
 const IDLE_MS = 10000;
 
