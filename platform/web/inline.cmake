@@ -8,7 +8,8 @@ cmake_minimum_required(VERSION 3.22)
 # ascii_only(VAR FORM): VAR with each character outside ASCII written as an
 # escape that means the same: FORM "html" gives a character reference
 # (&#x41E;), "js" a \u escape (\u041E). A page of one-byte text is decoded
-# and parsed faster; in Chromium the Russian text cost a page load 1.2 ms.
+# and parsed faster: in Chromium the Russian text cost a page load about a
+# millisecond (docs/performance.md).
 function(ascii_only var form)
   set(text "${${var}}")
   string(REGEX MATCHALL "[^\t\n\r -~]+" runs "${text}")
@@ -34,12 +35,11 @@ function(ascii_only var form)
       else()
         message(FATAL_ERROR "inline.cmake: a control character or a stray byte (0x${byte}) in the page's text")
       endif()
-      foreach(i RANGE 1 ${length})
-        if(i LESS length)
-          math(EXPR next "${at} + 2 * ${i}")
-          string(SUBSTRING "${hex}" ${next} 2 byte)
-          math(EXPR code "(${code} << 6) | (0x${byte} & 0x3F)")
-        endif()
+      math(EXPR last "${length} - 1")
+      foreach(i RANGE 1 ${last})
+        math(EXPR next "${at} + 2 * ${i}")
+        string(SUBSTRING "${hex}" ${next} 2 byte)
+        math(EXPR code "(${code} << 6) | (0x${byte} & 0x3F)")
       endforeach()
       math(EXPR offset "${at} / 2")
       string(SUBSTRING "${run}" ${offset} ${length} character)

@@ -9,8 +9,8 @@ import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { assertFigure, labelLines, settingsAfter } from "./frames.mjs";
 import {
-  HOMEPAGE, PNG, assertSameFrame, cannot, canvasPixels, check, checkedAll, engine, expectedFrame, launch, openPage, openPageIn, pagePath, run,
-  sendKeys, shippedPath, sleep, waitForFrame,
+  HOMEPAGE, PNG, assertSameFrame, cannot, canvasPixels, check, checkedAll, engine, expectedFrame, launch, openPage, openPageIn,
+  pagePath, run, sendKeys, shippedPath, sleep, waitForFrame,
 } from "./steps.mjs";
 
 // The canvas is the figure for the keys, with the label rows of golden.py's frame.
