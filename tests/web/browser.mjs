@@ -370,7 +370,8 @@ async function launchWebKit(binary, dir, { javascript = true, scale = 1 }) {
     send = webdriver(`http://127.0.0.1:${port}`);
     // The 2D canvas on the CPU too: its GPU path compiles Skia's shader
     // modules, which WebKitGTK 2.54's web process now and then fails to
-    // load under load and dies of ("Unable to load module sksl_frag").
+    // load, busy machine or not, and dies of ("Unable to load module
+    // sksl_frag").
     const args = ["--automation", "--enable-2d-canvas-acceleration=false"];
     if (!javascript) args.push("--enable-javascript=false");
     const created = await send("POST", "/session", {
