@@ -27,18 +27,26 @@ EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
+// The program's waits (platform/web/asyncify.js). Module.xyWait says where
+// the program is: running, unwinding to wait for a key, waiting for one,
+// rewinding to read it, or ended for good.
+//
 // Suspends the program until the keydown handler (xy_listen) resumes it;
-// no timer, no animation frame. Listed in ASYNCIFY_IMPORTS: its wakeUp
-// resumes the program at once, in the caller's task, with no promise
-// between the key and its frame.
-EM_JS(void, xy_wait_key, (), {
-  return Asyncify.handleSleep(function(wakeUp) { Module.xyWake = wakeUp; });
+// no timer, no animation frame. Listed in ASYNCIFY_IMPORTS: the program
+// calls it once to wait, unwinding its stack into `data` back to the
+// JavaScript that called main, and once more when the handler rewinds it,
+// which ends the wait. `forever` marks the last wait of an ended program,
+// which nothing resumes.
+EM_JS(void, xy_wait_key, (void* data, int forever), {
+  if (Module.xyWait === "rewinding") {
+    Module.xyWait = "running";
+    _asyncify_stop_rewind();
+    return;
+  }
+  Module.xyWait = forever ? "ended" : "unwinding";
+  Module.xyWaitData = data;
+  _asyncify_start_unwind(data);
 });
-// A key is queued: the keydown handler (xy_listen) resumes a waiting
-// program once it has left the module.
-EM_JS(void, xy_wake, (), { Module.xyQueued = true; });
-// Never resolved: the ended program stays suspended until the page drops it.
-EM_ASYNC_JS(void, xy_sleep_forever, (), { await new Promise(function() {}); });
 // Has the page hand each keydown on its canvas to xy_key_down, the event's
 // code and key as UTF-8 in fields, half of it each, cut to fit; returns 0
 // where the page cannot.
@@ -60,13 +68,25 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
     }
     return n;
   }
+  // The unwinding of a wait ends once main has returned to whoever called
+  // it: the runtime, at the first wait, or resume below.
+  function settle() {
+    if (Module.xyWait !== "unwinding") return;
+    Module.xyWait = "waiting";
+    _asyncify_stop_unwind();
+  }
+  // Rewinds the waiting program: it reads its keys, draws and presents the
+  // frame, and waits again, all before this returns.
   var scheduled = false;
   function resume() {
     scheduled = false;
-    var wakeUp = Module.xyWake;
-    Module.xyWake = null;
+    settle();
+    if (Module.xyWait !== "waiting") return;
+    Module.xyWait = "rewinding";
     try {
-      if (wakeUp) wakeUp();
+      _asyncify_start_rewind(Module.xyWaitData);
+      _main(0, 0);
+      settle();
     } catch (error) {
       // The page hears of it as of a failed promise, with its reason: from
       // an event listener WebKit reports only "Script error." for a page
@@ -75,16 +95,19 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
     }
   }
   return Module.xyscope.keys(function(event) {
+    settle();
     var code = put(event.code, fields);
     var key = put(event.key, fields + half);
     var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
-    var prevent = _xy_key_down(backend, fields, code, key, modifiers) !== 0;
+    // Bit 0: the browser must not act on the key too; bit 1: a key press
+    // was queued, for the program to read.
+    var answer = _xy_key_down(backend, fields, code, key, modifiers);
     // A key from the keyboard comes in an event of its own, and its frame
     // is drawn at once. Keys that a script dispatches together (the page's
     // buttons and links) resume the program in a microtask, so all of
     // them are queued before it reads the first, and only the last frame
     // is shown.
-    if (Module.xyQueued && !scheduled) {
+    if ((answer & 2) !== 0 && !scheduled) {
       if (event.isTrusted) {
         resume();
       } else {
@@ -92,8 +115,7 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
         queueMicrotask(resume);
       }
     }
-    Module.xyQueued = false;
-    return prevent;
+    return (answer & 1) !== 0;
   }) ? 1 : 0;
 });
 EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
@@ -101,13 +123,14 @@ EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
 
 }  // namespace
 
-// The page's keydown handler (xy_listen) calls this for each key; nonzero
-// tells it to keep the browser from acting on the key too.
+// The page's keydown handler (xy_listen) calls this for each key. Bit 0 of
+// the answer tells it to keep the browser from acting on the key too; bit 1,
+// that a key press was queued and a waiting program is to be resumed.
 extern "C" EMSCRIPTEN_KEEPALIVE int xy_key_down(xyscope::web::WebBackend* backend, const char* fields, int code_size,
                                                 int key_size, int modifiers) {
   const std::string_view code(fields, static_cast<std::size_t>(code_size));
   const std::string_view key(fields + xyscope::web::WebBackend::kKeyField, static_cast<std::size_t>(key_size));
-  return backend->OnKeyDown(code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0) ? 1 : 0;
+  return backend->OnKeyDown(code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0);
 }
 
 namespace xyscope::web {
@@ -156,12 +179,12 @@ std::string WebBackend::OpenScreen() {
 
 void WebBackend::CloseScreen() { xy_close(); }
 
-bool WebBackend::OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta) {
+int WebBackend::OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta) {
   const Translation t = TranslateKeyDown({.code = code, .key = key, .ctrl = ctrl, .alt = alt, .meta = meta});
-  if (!t.press) return t.prevent_default;
+  const int prevent = t.prevent_default ? kPreventDefault : 0;
+  if (!t.press) return prevent;
   queue_.Push(*t.press);
-  xy_wake();
-  return t.prevent_default;
+  return prevent | kQueued;
 }
 
 KeyPress WebBackend::NextKey(const Screen& screen) {
@@ -171,7 +194,7 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
       Present(screen);
       presented_any_ = true;
     }
-    xy_wait_key();
+    Wait(false);
   }
 }
 
@@ -218,6 +241,13 @@ void WebBackend::PresentPixels(const Screen& screen) {
   xy_present(rgba_.get(), bytes, all.left, all.top, all.right - all.left, all.bottom - all.top);
 }
 
+void WebBackend::Wait(bool forever) {
+  // Each wait's unwinding starts at the beginning of the block.
+  wait_.at = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(wait_.stack.data()));
+  wait_.end = wait_.at + static_cast<std::uint32_t>(wait_.stack.size());
+  xy_wait_key(&wait_, forever ? 1 : 0);
+}
+
 void WebBackend::DiscardKeys() { queue_.Clear(); }
 
 void WebBackend::WriteConsoleLine(std::string_view cp866) { xy_line(cp866::ToUtf8(cp866).c_str()); }
@@ -228,7 +258,7 @@ void WebBackend::Exit(int code) {
   StopKeys();
   queue_.Clear();
   xy_ended(code);
-  for (;;) xy_sleep_forever();
+  for (;;) Wait(true);
 }
 
 }  // namespace xyscope::web

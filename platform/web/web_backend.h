@@ -61,13 +61,19 @@ class WebBackend final : public Backend {
   // waits forever: a restart runs a fresh instance of the program.
   [[noreturn]] void Exit(int code) override;
 
-  // Queues one keydown; returns whether the browser must not act on it too.
-  bool OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta);
+  // OnKeyDown's answer: the browser must not act on the key too; a key
+  // press was queued.
+  static constexpr int kPreventDefault = 1;
+  static constexpr int kQueued = 2;
+  // Queues the key press a keydown gives, if any; answers in the bits above.
+  int OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta);
 
  private:
   void Present(const Screen& screen);
   void PresentPixels(const Screen& screen);
   void StopKeys();
+  // Suspends the program until a key resumes it, or for good.
+  void Wait(bool forever);
 
   TextRecorder text_;
   std::string shown_text_;  // the text last handed to the page
@@ -84,6 +90,14 @@ class WebBackend final : public Backend {
   std::array<std::uint64_t, 256> rgba_pairs_{};
   // What the canvas shows, to find what a frame changes.
   ShownFrame shown_;
+  // Where a wait keeps the program's stack, as Asyncify lays it out: where
+  // the next byte goes, where the room ends, then the room itself.
+  struct WaitData {
+    std::uint32_t at = 0;
+    std::uint32_t end = 0;
+    std::array<std::uint8_t, 4096> stack{};
+  };
+  WaitData wait_;
 };
 
 }  // namespace xyscope::web
