@@ -287,6 +287,7 @@
   function host(screen) {
     let context = null;
     let image = null;
+    let imageBuffer = null;
     let listener = null;
     // A browser may drop a canvas's pixels (memory pressure) and restore it
     // blank; the frame in the module's memory is always whole, so put it all.
@@ -336,9 +337,12 @@
       // Puts the rectangle (x, y, w, h) of the frame in buffer at offset.
       present(buffer, offset, length, x, y, w, h) {
         if (!image) afterFirstFrame(screen);
-        // One ImageData over the module's memory, which never grows.
-        if (!image || image.data.buffer !== buffer) {
+        // One ImageData over the module's memory, which never grows. The
+        // buffer is compared as it was handed over: asking the ImageData
+        // for its data is a call into the browser, at every key.
+        if (!image || imageBuffer !== buffer) {
           image = new ImageData(new Uint8ClampedArray(buffer, offset, length), W, H);
+          imageBuffer = buffer;
         }
         context.putImageData(image, 0, 0, x, y, w, h);
       },

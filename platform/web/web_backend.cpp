@@ -28,8 +28,8 @@ EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
 // The program's waits (platform/web/asyncify.js). Module.xyWait says where
-// the program is: running, unwinding to wait for a key, waiting for one,
-// rewinding to read it, or ended for good.
+// the program is: running, unwinding to wait, waiting for a key, rewinding
+// to read it, or ended, waiting for good.
 //
 // Suspends the program until the keydown handler (xy_listen) resumes it;
 // no timer, no animation frame. Listed in ASYNCIFY_IMPORTS: the program
@@ -43,7 +43,8 @@ EM_JS(void, xy_wait_key, (void* data, int forever), {
     _asyncify_stop_rewind();
     return;
   }
-  Module.xyWait = forever ? "ended" : "unwinding";
+  Module.xyWait = "unwinding";
+  Module.xyEnded = forever !== 0;
   Module.xyWaitData = data;
   _asyncify_start_unwind(data);
 });
@@ -72,7 +73,7 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
   // it: the runtime, at the first wait, or resume below.
   function settle() {
     if (Module.xyWait !== "unwinding") return;
-    Module.xyWait = "waiting";
+    Module.xyWait = Module.xyEnded ? "ended" : "waiting";
     _asyncify_stop_unwind();
   }
   // Rewinds the waiting program: it reads its keys, draws and presents the
