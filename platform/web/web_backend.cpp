@@ -137,7 +137,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int xy_key_down(xyscope::web::WebBackend* backen
 namespace xyscope::web {
 
 void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
-  text_ += cp866::ToUtf8(cp866);
+  text_ += cp866;
   text_ += '\n';
 }
 
@@ -205,7 +205,7 @@ void WebBackend::Present(const Screen& screen) {
   // is what a key is for, and the page's text follows it at once.
   if (text_.text() != shown_text_) {
     shown_text_ = text_.text();
-    xy_text(shown_text_.c_str());
+    xy_text(cp866::ToUtf8(shown_text_).c_str());
   }
 }
 

@@ -17,8 +17,9 @@
 
 namespace xyscope::web {
 
-// The lines of text drawn since the last ClearDevice, in Unicode: the page
-// mirrors them as real text for a screen reader.
+// The lines of text drawn since the last ClearDevice, as drawn (CP866): the
+// page mirrors them as real text for a screen reader. They are put into
+// Unicode only when the page is handed them, after the frame is out.
 class TextRecorder final : public DrawObserver {
  public:
   void OnClear() override { text_.clear(); }
@@ -76,7 +77,7 @@ class WebBackend final : public Backend {
   void Wait(bool forever);
 
   TextRecorder text_;
-  std::string shown_text_;  // the text last handed to the page
+  std::string shown_text_;  // the text last handed to the page, in CP866
   KeyQueue queue_;
   bool listening_ = false;
   // Where the page writes a keydown's code and key for OnKeyDown.
