@@ -85,8 +85,9 @@ bool ShownFrame::Take(const Drawn& next_frame) {
     const std::uint8_t* before = cell_pixels_.data() + cell_at_[i];
     for (int y = b.top; y < b.bottom; ++y, before += w) {
       const std::uint8_t* now = next.pixels + y * kW + b.left;
-      if (std::memcmp(now, before, static_cast<std::size_t>(w)) == 0) continue;
-      // Each run of groups of eight that differ is a span.
+      // Each run of groups of eight that differ is a span. The groups are
+      // compared eight bytes at a time, a row that is the same included:
+      // the page's C library compares memory a byte at a time.
       for (int g = 0; g < w;) {
         if (SameGroup(now + g, before + g)) {
           g += 8;
