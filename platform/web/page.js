@@ -263,21 +263,27 @@
     if (!on && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     layout();
   });
-  // Alt+Enter toggles full screen, as in the desktop window, and is not a
-  // key for the program.
+  // The page's own keys, ahead of the program's. One listener that asks for
+  // the key once: it runs before the program's handler at every key, and
+  // each call into the browser there is on the key's way to its frame.
   document.addEventListener("keydown", (event) => {
-    if (event.key !== "Enter" || !event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
-    event.preventDefault();
-    event.stopImmediatePropagation();
-    toggleFullscreen();
-  }, true);
-  // Tab with the focus nowhere (after a click beside the picture) gives the
-  // canvas the keys again, as the hint says, wherever the focus last was.
-  document.addEventListener("keydown", (event) => {
-    if (event.key !== "Tab" || event.shiftKey || body.dataset.state !== "running") return;
-    if (document.activeElement && document.activeElement !== body) return;
-    event.preventDefault();
-    canvas.focus();
+    const key = event.key;
+    if (key === "Enter") {
+      // Alt+Enter toggles full screen, as in the desktop window, and is not
+      // a key for the program.
+      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      toggleFullscreen();
+    } else if (key === "Tab") {
+      // Tab with the focus nowhere (after a click beside the picture) gives
+      // the canvas the keys again, as the hint says, wherever the focus
+      // last was.
+      if (event.shiftKey || body.dataset.state !== "running") return;
+      if (document.activeElement && document.activeElement !== body) return;
+      event.preventDefault();
+      canvas.focus();
+    }
   }, true);
   for (const button of ["save", "link"]) $(button).addEventListener("pointerdown", (event) => event.preventDefault());
 
@@ -294,11 +300,12 @@
     screen.addEventListener("contextrestored", () => { if (image) context.putImageData(image, 0, 0); });
     return {
       // Hands each keydown on the canvas to onKey, in the capture phase so
-      // that the program has it before the canvas's other listeners; a true
-      // answer keeps the browser from acting on the key too. null stops.
+      // that the program has it before the canvas's other listeners; onKey
+      // itself keeps the browser from acting on the keys it takes. null
+      // stops.
       keys(onKey) {
         if (listener) screen.removeEventListener("keydown", listener, true);
-        listener = onKey && ((event) => { if (onKey(event)) event.preventDefault(); });
+        listener = onKey;
         if (listener) screen.addEventListener("keydown", listener, true);
         return true;
       },

@@ -49,8 +49,9 @@ EM_JS(void, xy_wait_key, (void* data, int forever), {
   _asyncify_start_unwind(data);
 });
 // Has the page hand each keydown on its canvas to xy_key_down, the event's
-// code and key as UTF-8 in fields, half of it each, cut to fit; returns 0
-// where the page cannot.
+// code and key as UTF-8 in fields, half of it each, cut to fit, and keeps
+// the browser from acting on the keys the program takes; returns 0 where
+// the page cannot.
 EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
   var encoder = new TextEncoder();
   function put(text, at) {
@@ -116,7 +117,7 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
         queueMicrotask(resume);
       }
     }
-    return (answer & 1) !== 0;
+    if ((answer & 1) !== 0) event.preventDefault();
   }) ? 1 : 0;
 });
 EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
