@@ -78,11 +78,11 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
     _asyncify_stop_unwind();
   }
   // Rewinds the waiting program: it reads its keys, draws and presents the
-  // frame, and waits again, all before this returns.
+  // frame, and waits again, all before this returns. The handler below has
+  // settled the wait before it gets here.
   var scheduled = false;
   function resume() {
     scheduled = false;
-    settle();
     if (Module.xyWait !== "waiting") return;
     Module.xyWait = "rewinding";
     try {
