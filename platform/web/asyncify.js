@@ -11,6 +11,13 @@
 // engine runs cold, a key at a time, so all of that showed in the time from
 // the key to its frame. Here the exports are the module's own functions.
 mergeInto(LibraryManager.library, {
+  // The wait's four calls, which the module imports from "asyncify" and the
+  // Asyncify pass replaces by its own code; named here only so that the
+  // link finds them, and never called.
+  start_unwind: function() {},
+  stop_unwind: function() {},
+  start_rewind: function() {},
+  stop_rewind: function() {},
   $Asyncify__deps: [],
   $Asyncify: {
     instrumentWasmExports: function(exports) {

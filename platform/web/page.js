@@ -293,7 +293,7 @@
   function host(screen) {
     let context = null;
     let image = null;
-    let imageBuffer = null;
+    let shown = false;
     let listener = null;
     // A browser may drop a canvas's pixels (memory pressure) and restore it
     // blank; the frame in the module's memory is always whole, so put it all.
@@ -312,9 +312,12 @@
       // Black, as the program's pixels are when it opens the screen. A new
       // canvas is not: WebKit has no opaque canvases, and Chromium reads a
       // new one back as transparent until something is drawn on it.
-      open() {
+      // The frame is the module's memory at offset, which never grows: one
+      // ImageData over it serves every put.
+      open(buffer, offset, length) {
         context = screen.getContext("2d", { alpha: false });
         if (!context) return false;
+        image = new ImageData(new Uint8ClampedArray(buffer, offset, length), W, H);
         context.fillStyle = "#000";
         context.fillRect(0, 0, W, H);
         screen.hidden = false;
@@ -341,15 +344,11 @@
           if (kept[i].textContent !== line) kept[i].textContent = line;
         });
       },
-      // Puts the rectangle (x, y, w, h) of the frame in buffer at offset.
-      present(buffer, offset, length, x, y, w, h) {
-        if (!image) afterFirstFrame(screen);
-        // One ImageData over the module's memory, which never grows. The
-        // buffer is compared as it was handed over: asking the ImageData
-        // for its data is a call into the browser, at every key.
-        if (!image || imageBuffer !== buffer) {
-          image = new ImageData(new Uint8ClampedArray(buffer, offset, length), W, H);
-          imageBuffer = buffer;
+      // Puts the rectangle (x, y, w, h) of the frame.
+      present(x, y, w, h) {
+        if (!shown) {
+          shown = true;
+          afterFirstFrame(screen);
         }
         context.putImageData(image, 0, 0, x, y, w, h);
       },

@@ -4,6 +4,7 @@
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
+#include <emscripten/stack.h>
 
 #include <algorithm>
 #include <array>
@@ -14,12 +15,22 @@
 
 namespace {
 
+// binaryen's Asyncify pass, which instruments the module, puts its own code
+// in place of every call to these: the program unwinds and rewinds its own
+// stack, with no call out to JavaScript and back.
+namespace asyncify {
+extern "C" {
+[[clang::import_module("asyncify"), clang::import_name("start_unwind")]] void StartUnwind(void* data);
+[[clang::import_module("asyncify"), clang::import_name("stop_unwind")]] void StopUnwind();
+[[clang::import_module("asyncify"), clang::import_name("start_rewind")]] void StartRewind(void* data);
+[[clang::import_module("asyncify"), clang::import_name("stop_rewind")]] void StopRewind();
+}
+}  // namespace asyncify
+
 // clang-format off
-EM_JS(int, xy_open, (), { return Module.xyscope.open() ? 1 : 0; });
+EM_JS(int, xy_open, (const void* rgba, int bytes), { return Module.xyscope.open(HEAPU8.buffer, rgba, bytes) ? 1 : 0; });
 EM_JS(void, xy_close, (), { Module.xyscope.close(); });
-EM_JS(void, xy_present, (const void* rgba, int bytes, int x, int y, int w, int h), {
-  Module.xyscope.present(HEAPU8.buffer, rgba, bytes, x, y, w, h);
-});
+EM_JS(void, xy_present, (int x, int y, int w, int h), { Module.xyscope.present(x, y, w, h); });
 // Opaque black in `words` RGBA pixels from rgba, by the browser's own fill:
 // on the first frame the engine may not have compiled the module's loops yet.
 EM_JS(void, xy_fill_black, (void* rgba, int words), { HEAPU32.fill(0xFF000000, rgba >> 2, (rgba >> 2) + words); });
@@ -27,27 +38,10 @@ EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
-// The program's waits (platform/web/asyncify.js). Module.xyWait says where
-// the program is: running, unwinding to wait, waiting for a key, rewinding
-// to read it, or ended, waiting for good.
-//
-// Suspends the program until the keydown handler (xy_listen) resumes it;
-// no timer, no animation frame. Listed in ASYNCIFY_IMPORTS: the program
-// calls it once to wait, unwinding its stack into `data` back to the
-// JavaScript that called main, and once more when the handler rewinds it,
-// which ends the wait. `forever` marks the last wait of an ended program,
-// which nothing resumes.
-EM_JS(void, xy_wait_key, (void* data, int forever), {
-  if (Module.xyWait === "rewinding") {
-    Module.xyWait = "running";
-    _asyncify_stop_rewind();
-    return;
-  }
-  Module.xyWait = "unwinding";
-  Module.xyEnded = forever !== 0;
-  Module.xyWaitData = data;
-  _asyncify_start_unwind(data);
-});
+// Ends the program where it is: the exception leaves every frame of the
+// module's stack, and the runtime's start of main, the page's key handler
+// and its microtask all take "unwind" as an end, not a failure.
+EM_JS(void, xy_stop, (), { throw "unwind"; });
 // Has the page hand each keydown on its canvas to xy_key_down, the event's
 // code and key as UTF-8 in fields, half of it each, cut to fit, and keeps
 // the browser from acting on the keys the program takes; returns 0 where
@@ -70,34 +64,23 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
     }
     return n;
   }
-  // The unwinding of a wait ends once main has returned to whoever called
-  // it: the runtime, at the first wait, or resume below.
-  function settle() {
-    if (Module.xyWait !== "unwinding") return;
-    Module.xyWait = Module.xyEnded ? "ended" : "waiting";
-    _asyncify_stop_unwind();
-  }
-  // Rewinds the waiting program: it reads its keys, draws and presents the
-  // frame, and waits again, all before this returns. The handler below has
-  // settled the wait before it gets here.
+  // Runs the waiting program on the keys queued: it reads them, draws and
+  // presents the frame, and waits again, all before this returns. Called
+  // from here, not from inside xy_key_down, so that no frame of the module
+  // is on its stack but the program's. The page hears of a failure in the
+  // program as of a failed promise, with its reason: from an event
+  // listener WebKit reports only "Script error." for a page opened from
+  // disk. The program's end is no failure.
   var scheduled = false;
   function resume() {
     scheduled = false;
-    if (Module.xyWait !== "waiting") return;
-    Module.xyWait = "rewinding";
     try {
-      _asyncify_start_rewind(Module.xyWaitData);
-      _main(0, 0);
-      settle();
+      _xy_resume(backend);
     } catch (error) {
-      // The page hears of it as of a failed promise, with its reason: from
-      // an event listener WebKit reports only "Script error." for a page
-      // opened from disk.
-      Promise.reject(error);
+      if (error !== "unwind") Promise.reject(error);
     }
   }
   return Module.xyscope.keys(function(event) {
-    settle();
     var code = put(event.code, fields);
     var key = put(event.key, fields + half);
     var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
@@ -135,6 +118,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int xy_key_down(xyscope::web::WebBackend* backen
   return backend->OnKeyDown(code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0);
 }
 
+// Runs the waiting program on the keys queued so far (the keydown handler,
+// after xy_key_down, or its microtask).
+extern "C" EMSCRIPTEN_KEEPALIVE void xy_resume(xyscope::web::WebBackend* backend) { backend->Resume(); }
+
 namespace xyscope::web {
 
 void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
@@ -170,7 +157,7 @@ void WebBackend::StopKeys() {
 }
 
 std::string WebBackend::OpenScreen() {
-  if (!listening_ || xy_open() == 0) return "xyscope: the page has no canvas to draw on";
+  if (!listening_ || xy_open(rgba_.get(), kScreenWidth * kScreenHeight * 4) == 0) return "xyscope: the page has no canvas to draw on";
   presented_any_ = false;
   // The canvas is black when it opens, new or cleared by CloseScreen, and so
   // are the pixels here: the first frame converts and puts only what it drew.
@@ -196,7 +183,7 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
       Present(screen);
       presented_any_ = true;
     }
-    Wait(false);
+    wait_call_(this);
   }
 }
 
@@ -213,13 +200,12 @@ void WebBackend::Present(const Screen& screen) {
 void WebBackend::PresentPixels(const Screen& screen) {
   const Drawn frame = DrawnOf(screen);
   const std::uint8_t* pixels = frame.pixels;
-  const int bytes = kScreenWidth * kScreenHeight * 4;
   presented_generation_ = screen.generation();
   if (!shown_.Take(frame)) {
     for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
       rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
     }
-    xy_present(rgba_.get(), bytes, 0, 0, kScreenWidth, kScreenHeight);
+    xy_present(0, 0, kScreenWidth, kScreenHeight);
     return;
   }
   // Only what the old and new frames drew is converted, and only the box
@@ -240,14 +226,48 @@ void WebBackend::PresentPixels(const Screen& screen) {
   // frame for this key arrive.
   Box all{};
   for (const Box& b : shown_.boxes()) all = Union(all, b);
-  xy_present(rgba_.get(), bytes, all.left, all.top, all.right - all.left, all.bottom - all.top);
+  xy_present(all.left, all.top, all.right - all.left, all.bottom - all.top);
 }
 
-void WebBackend::Wait(bool forever) {
+void WebBackend::Start(void (*program)()) {
+  program_ = program;
+  Run();
+}
+
+void WebBackend::Resume() {
+  if (state_ != WaitState::kWaiting) return;
+  // The waiting program's frames on the module's stack lie above where its
+  // wait left the stack pointer; the calls made from here down would write
+  // over them if anything since had moved it up.
+  if (emscripten_stack_get_current() > waiting_stack_) __builtin_trap();
+  state_ = WaitState::kRewinding;
+  asyncify::StartRewind(&wait_);
+  Run();
+}
+
+void WebBackend::Run() {
+  // Returns when the program waits: its stack is in wait_, and the unwinding
+  // ends here. Its frames on the module's stack stay where they were, the
+  // stack pointer under them: the unwinding left them without popping
+  // them, and the rewind takes the program back to them.
+  program_();
+  asyncify::StopUnwind();
+  waiting_stack_ = emscripten_stack_get_current();
+}
+
+void WebBackend::Wait(WebBackend* self) {
+  if (self->state_ == WaitState::kRewinding) {
+    // Resume rewound the program to here: the wait is over.
+    self->state_ = WaitState::kRunning;
+    asyncify::StopRewind();
+    return;
+  }
   // Each wait's unwinding starts at the beginning of the block.
-  wait_.at = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(wait_.stack.data()));
-  wait_.end = wait_.at + static_cast<std::uint32_t>(wait_.stack.size());
-  xy_wait_key(&wait_, forever ? 1 : 0);
+  WaitData& wait = self->wait_;
+  wait.at = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(wait.stack.data()));
+  wait.end = wait.at + static_cast<std::uint32_t>(wait.stack.size());
+  self->state_ = WaitState::kWaiting;
+  asyncify::StartUnwind(&wait);
 }
 
 void WebBackend::DiscardKeys() { queue_.Clear(); }
@@ -260,7 +280,8 @@ void WebBackend::Exit(int code) {
   StopKeys();
   queue_.Clear();
   xy_ended(code);
-  for (;;) Wait(true);
+  xy_stop();
+  __builtin_unreachable();
 }
 
 }  // namespace xyscope::web

@@ -58,8 +58,8 @@ class WebBackend final : public Backend {
   void WriteConsoleLine(std::string_view cp866) override;
   // Shows the line in the console area and in the browser's developer console.
   void WriteDiagnostic(std::string_view utf8) override;
-  // Stops taking keys, shows the exit code and the restart button, and then
-  // waits forever: a restart runs a fresh instance of the program.
+  // Stops taking keys, shows the exit code and the restart button, and ends
+  // the program where it is: a restart runs a fresh instance of it.
   [[noreturn]] void Exit(int code) override;
 
   // OnKeyDown's answer: the browser must not act on the key too; a key
@@ -69,12 +69,25 @@ class WebBackend final : public Backend {
   // Queues the key press a keydown gives, if any; answers in the bits above.
   int OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta);
 
+  // Runs the program until it first waits for a key. It must be a function
+  // that Asyncify instruments (asyncify_only.txt), and never return: it
+  // ends with Exit.
+  void Start(void (*program)());
+  // Runs a waiting program on the keys queued since it waited, until it
+  // waits again; nothing when it is not waiting.
+  void Resume();
+
  private:
   void Present(const Screen& screen);
   void PresentPixels(const Screen& screen);
   void StopKeys();
-  // Suspends the program until a key resumes it, or for good.
-  void Wait(bool forever);
+  // Suspends the program until Resume: it starts the unwinding of the
+  // program's stack, and when Resume rewinds the stack back to it, it ends
+  // the rewind and returns.
+  static void Wait(WebBackend* self);
+  // Calls the program, which a rewind set up by Resume takes back to its
+  // wait, and ends its unwinding when it waits again.
+  void Run();
 
   TextRecorder text_;
   std::string shown_text_;  // the text last handed to the page, in CP866
@@ -99,6 +112,19 @@ class WebBackend final : public Backend {
     std::array<std::uint8_t, 4096> stack{};
   };
   WaitData wait_;
+  // Where the program is: running, waiting for a key, or being rewound to
+  // its wait.
+  enum class WaitState : std::uint8_t { kRunning, kWaiting, kRewinding };
+  WaitState state_ = WaitState::kRunning;
+  // &Wait, called through this pointer: the Asyncify pass unwinds a caller
+  // after a call it cannot see into, but not after the start of the
+  // unwinding in the same function, where the caller would run on. Made
+  // indirect, the call is never inlined (binaryen inlines whatever it
+  // likes, C++'s noinline or not).
+  void (*wait_call_)(WebBackend*) = &Wait;
+  void (*program_)() = nullptr;
+  // The stack pointer as the program's last wait left it.
+  std::uintptr_t waiting_stack_ = 0;
 };
 
 }  // namespace xyscope::web
