@@ -29,12 +29,29 @@ constexpr double kPhaseUnit = 0.5235987756;  // pi/6 per step of a phase index
 constexpr cp866::Text kReferenceTitle("\"Эталонный\" сигнал на входе X: ");
 constexpr cp866::Text kStudiedTitle("Исследуемый сигнал на входе Y: ");
 
+// A label line, put together in place: its pieces come to at most 78
+// characters (31 + 11 + 5 + 11 + 2 + 11 + 6 + 1), so it takes no memory from
+// the heap at every frame.
+class LabelLine {
+ public:
+  LabelLine& operator+=(std::string_view piece) {
+    const std::size_t n = std::min(piece.size(), text_.size() - size_);
+    std::copy_n(piece.data(), n, text_.data() + size_);
+    size_ += n;
+    return *this;
+  }
+  std::string_view text() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 80> text_;  // the first size_ are the line
+  std::size_t size_ = 0;
+};
+
 // Both labels read " SIN(" and count the phase in "*PI/12", while Y takes
 // the cosine and a phase step is pi/6. The labels stay so by design; the
 // figure follows the formulas, not the label text.
-std::string SignalLabel(std::string_view title, std::int16_t amplitude, std::int16_t multiplier, double phase) {
-  std::string line;
-  line.reserve(64);
+LabelLine SignalLabel(std::string_view title, std::int16_t amplitude, std::int16_t multiplier, double phase) {
+  LabelLine line;
   line += title;
   line += NumberToText(amplitude);
   line += " SIN(";
@@ -153,8 +170,8 @@ std::string NumberToText(std::int32_t value) { return std::to_string(value); }
 void DrawFrame() {
   const SignalSettingsRecord s = SignalSettings;
   ClearDevice();
-  OutTextXY(kLabelX, kLabelXSignalY, SignalLabel(kReferenceTitle, s.AmplitudeX, s.MultiplierX, s.PhaseX));
-  OutTextXY(kLabelX, kLabelYSignalY, SignalLabel(kStudiedTitle, s.AmplitudeY, s.MultiplierY, s.PhaseY));
+  OutTextXY(kLabelX, kLabelXSignalY, SignalLabel(kReferenceTitle, s.AmplitudeX, s.MultiplierX, s.PhaseX).text());
+  OutTextXY(kLabelX, kLabelYSignalY, SignalLabel(kStudiedTitle, s.AmplitudeY, s.MultiplierY, s.PhaseY).text());
   // X takes the sine and Y the cosine, so the default figure is a ring: a
   // dot is at centre + trunc(amplitude * wave(multiplier * sweep + phase *
   // pi/6)) on each axis, in 16 bits. A wave is worked out once for its
