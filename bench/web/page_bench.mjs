@@ -7,8 +7,8 @@
 //     built the same way; and, reported beside them, the floor carrying
 //     xyscope's page without running any of it (carriedPage below);
 //   - key to frame: from the keydown event's time stamp to the end of the
-//     putImageData of its frame, over 200 keys (six controls, fixed order),
-//     one every 20 ms;
+//     putImageData of its frame, over 4 loads of 200 keys (six controls,
+//     fixed order), one every 20 ms, the two pages' loads taking turns;
 //   - tap to frame: from a button's pointerdown to its frame, beside the
 //     keyboard's key to frame in the same run;
 //   - the longest link: the address whose figure takes the most keys to
@@ -38,6 +38,7 @@ const engines = engineArgs.length ? engineArgs : ENGINES;
 // page steady the medians that a ratio of 1.2 is read from.
 const LOADS = 30;
 const KEYS = 200;
+const KEY_BLOCKS = 4;
 const IDLE_MS = 10000;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
@@ -250,15 +251,27 @@ async function measure(engine) {
     results.floor_startup_ms = median(floor);
     results.carried_startup_ms = median(carried);
 
-    const latency = await keyToFrame(pagePath);
+    // The two pages take turns, a fresh load of KEYS keys at a time, in the
+    // order ABBA ABBA: a drift in the machine's speed over the run falls on
+    // both alike, where one page's keys after the other's would take it
+    // into the ratio (by up to 0.1 in one run).
+    const blocks = { ours: [], floor: [] };
+    for (let i = 0; i < KEY_BLOCKS; i++) {
+      for (const which of i % 2 === 0 ? ["ours", "floor"] : ["floor", "ours"]) {
+        blocks[which].push(await keyToFrame(which === "ours" ? pagePath : floorPath));
+      }
+    }
+    const latency = blocks.ours.flat();
+    const floorLatency = blocks.floor.flat();
     results.key_median_ms = median(latency);
-    results.keys_ms = latency;
+    results.key_block_medians_ms = blocks.ours.map(median);
+    results.keys_ms = blocks.ours[0];
     results.key_p99_ms = percentile(latency, 99);
     results.key_max_ms = Math.max(...latency);
-    const floorLatency = await keyToFrame(floorPath);
     results.floor_key_median_ms = median(floorLatency);
+    results.floor_key_block_medians_ms = blocks.floor.map(median);
     results.floor_key_p99_ms = percentile(floorLatency, 99);
-    results.floor_keys_ms = floorLatency;
+    results.floor_keys_ms = blocks.floor[0];
 
     for (const how of session.can.touch ? ["touch", "mouse"] : ["mouse"]) {
       const taps = await tapToFrame(pagePath, how);
@@ -325,12 +338,14 @@ for (const engine of engines) {
       "≤ 1.2×", ratio <= 1.2],
     [`Start-up of the floor carrying xyscope's page, none of it run, median of ${LOADS}`, `${f1(r.carried_startup_ms)} ms`,
       `${f1(r.floor_startup_ms)} ms`, `${(r.carried_startup_ms / r.floor_startup_ms).toFixed(2)}×`, "reported", null],
-    [`Work per key: keydown to putImageData returned, median of ${KEYS}`, `${f2(r.key_median_ms)} ms`,
-      `${f2(r.floor_key_median_ms)} ms`, `${(r.key_median_ms / r.floor_key_median_ms).toFixed(2)}×`, "≤ 1.2×",
-      r.key_median_ms <= 1.2 * r.floor_key_median_ms],
+    [`Work per key: keydown to putImageData returned, median of ${KEY_BLOCKS * KEYS} (${KEY_BLOCKS} loads, taking turns)`,
+      `${f2(r.key_median_ms)} ms`, `${f2(r.floor_key_median_ms)} ms`, `${(r.key_median_ms / r.floor_key_median_ms).toFixed(2)}×`,
+      "≤ 1.2×", r.key_median_ms <= 1.2 * r.floor_key_median_ms],
+    [`Work per key, the median of each load in turn`, r.key_block_medians_ms.map(f2).join(", ") + " ms",
+      r.floor_key_block_medians_ms.map(f2).join(", ") + " ms", "", "reported", null],
     [`The 1st, 2nd and 39th keys of a fresh page`, r.keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms",
       r.floor_keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms", "", "reported", null],
-    [`Key to frame, p99 of ${KEYS}`, `${f2(r.key_p99_ms)} ms`, `${f2(r.floor_key_p99_ms)} ms`, "", "≤ 5 ms", r.key_p99_ms <= 5],
+    [`Key to frame, p99 of ${KEY_BLOCKS * KEYS}`, `${f2(r.key_p99_ms)} ms`, `${f2(r.floor_key_p99_ms)} ms`, "", "≤ 5 ms", r.key_p99_ms <= 5],
     ...["touch", "mouse"].filter((how) => r[`${how}_tap`]).flatMap((how) => {
       const tap = r[`${how}_tap`];
       return [
