@@ -157,7 +157,8 @@ void WebBackend::StopKeys() {
 }
 
 std::string WebBackend::OpenScreen() {
-  if (!listening_ || xy_open(rgba_.get(), kScreenWidth * kScreenHeight * 4) == 0) return "xyscope: the page has no canvas to draw on";
+  if (!listening_ || xy_open(rgba_.get(), kScreenWidth * kScreenHeight * 4) == 0)
+    return "xyscope: the page has no canvas to draw on";
   presented_any_ = false;
   // The canvas is black when it opens, new or cleared by CloseScreen, and so
   // are the pixels here: the first frame converts and puts only what it drew.
