@@ -44,24 +44,26 @@ void ShownFrame::AddRows(const Box& b) {
   }
 }
 
-bool ShownFrame::Take(const Drawn& next_frame) {
+bool ShownFrame::Take(const Drawn& next) {
+  const bool changes = Compare(next);
+  Keep(next);
+  return changes;
+}
+
+bool ShownFrame::Compare(const Drawn& next_frame) {
   // A frame put together without the screen's columns has them worked out.
   Drawn next = next_frame;
-  std::array<BandColumns, kBands> worked{};
-  if (next.dot_columns.size() != worked.size()) {
-    worked = DotColumnsOf(next.dots);
-    next.dot_columns = worked;
+  if (next.dot_columns.size() == next_columns_.size()) {
+    std::copy(next.dot_columns.begin(), next.dot_columns.end(), next_columns_.begin());
+  } else {
+    next_columns_ = DotColumnsOf(next.dots);
   }
+  next.dot_columns = next_columns_;
   spans_.clear();
   boxes_.clear();
-  same_dots_ = false;
-  if (!valid_ || !next.complete) {
-    std::copy(next.dot_columns.begin(), next.dot_columns.end(), dot_columns_.begin());
-    Keep(next);
-    valid_ = next.complete;
-    dots_[1 - current_].clear();
-    return false;
-  }
+  before_ = {};
+  after_ = {};
+  if (!valid_ || !next.complete) return false;
   bands_.assign(kBands, Band{kScreenWidth, 0});
   matched_.assign(cells_.size(), false);
   // A cell box drawn in both frames: in each row, the runs of groups of
@@ -106,8 +108,11 @@ bool ShownFrame::Take(const Drawn& next_frame) {
   const std::vector<std::uint32_t>& before = dots_[current_];
   // The same dots in the same colours and order leave the same pixels
   // wherever no cell is: the cells were compared above.
-  same_dots_ = before.size() == next.dots.size() && std::equal(before.begin(), before.end(), next.dots.begin());
-  if (!same_dots_) {
+  const bool same_dots =
+      before.size() == next.dots.size() && std::equal(before.begin(), before.end(), next.dots.begin());
+  if (!same_dots) {
+    before_ = before;
+    after_ = next.dots;
     for (std::size_t band = 0; band < bands_.size(); ++band) {
       Band& to = bands_[band];
       for (const BandColumns& from : {dot_columns_[band], next.dot_columns[band]}) {
@@ -117,25 +122,35 @@ bool ShownFrame::Take(const Drawn& next_frame) {
       }
     }
   }
-  std::copy(next.dot_columns.begin(), next.dot_columns.end(), dot_columns_.begin());
   for (std::size_t band = 0; band < bands_.size(); ++band) {
     const Band& b = bands_[band];
     const int top = static_cast<int>(band) * kBandRows;
     if (b.left < b.right) boxes_.push_back(Box{b.left, top, b.right, std::min(kScreenHeight, top + kBandRows)});
   }
-  Keep(next);
   return true;
+}
+
+void ShownFrame::Keep(const Drawn& next) {
+  dot_columns_ = next_columns_;
+  // The lists' dots of the frame shown before stay where they are; those of
+  // next move to the copy.
+  KeepRecord(next);
+  if (!after_.empty()) after_ = dots_[current_];
+  valid_ = next.complete;
 }
 
 void ShownFrame::ShowBlank() {
   // As if a frame that drew nothing had been taken.
-  Keep(Drawn{});
-  dots_[1 - current_].clear();
+  KeepRecord(Drawn{});
   dot_columns_ = {};
+  spans_.clear();
+  boxes_.clear();
+  before_ = {};
+  after_ = {};
   valid_ = true;
 }
 
-void ShownFrame::Keep(const Drawn& next) {
+void ShownFrame::KeepRecord(const Drawn& next) {
   current_ = 1 - current_;
   dots_[current_].assign(next.dots.begin(), next.dots.end());
   cells_.assign(next.cells.begin(), next.cells.end());

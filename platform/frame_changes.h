@@ -63,12 +63,17 @@ class ShownFrame {
   // complete); the lists are then empty.
   bool Take(const Drawn& next);
 
-  std::span<const std::uint32_t> before_dots() const {
-    return same_dots_ ? std::span<const std::uint32_t>{} : dots_[1 - current_];
-  }
-  std::span<const std::uint32_t> after_dots() const {
-    return same_dots_ ? std::span<const std::uint32_t>{} : dots_[current_];
-  }
+  // Take in two steps, for a backend that writes the changes before it
+  // takes the time to keep a copy of next's record: Compare gives the same
+  // answer and lists as Take (the after_dots are next's own until Keep),
+  // and leaves the frame shown as it was; Keep then takes next, which must
+  // be the frame last compared and still as it was, as shown. The lists
+  // stay as they are.
+  bool Compare(const Drawn& next);
+  void Keep(const Drawn& next);
+
+  std::span<const std::uint32_t> before_dots() const { return before_; }
+  std::span<const std::uint32_t> after_dots() const { return after_; }
   const std::vector<Span>& spans() const { return spans_; }
   // Do not overlap; at most one per band of rows (kBandRows), all of its rows.
   const std::vector<Box>& boxes() const { return boxes_; }
@@ -79,13 +84,17 @@ class ShownFrame {
     int left;
     int right;
   };
-  void Keep(const Drawn& next);
+  void KeepRecord(const Drawn& next);
 
   bool valid_ = false;
   // The dots of the frame shown, and of the one before it.
   std::vector<std::uint32_t> dots_[2];
   int current_ = 0;
-  bool same_dots_ = false;
+  // The lists' dots: of the frame shown before, and of the one compared.
+  std::span<const std::uint32_t> before_;
+  std::span<const std::uint32_t> after_;
+  // The columns of the frame compared, per band.
+  std::array<BandColumns, kBands> next_columns_{};
   std::vector<Box> cells_;
   std::vector<std::size_t> cell_at_;  // where each cell's pixels start
   std::vector<bool> matched_;

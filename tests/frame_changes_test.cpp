@@ -2,6 +2,7 @@
 // written and shown, whatever keys made the frames, and little else is.
 #include "platform/frame_changes.h"
 
+#include <algorithm>
 #include <random>
 
 #include "tests/test_support.h"
@@ -185,6 +186,52 @@ TEST_F(FrameChanges, AFrameBeyondItsRecordAndTheOneAfterItAreWrittenWhole) {
   EXPECT_TRUE(shown.Take(Draw(kDefaults).drawn()));
   shown.Invalidate();
   EXPECT_FALSE(shown.Take(Draw(kDefaults).drawn()));
+}
+
+// Take in two steps: Compare's answer and lists are Take's, before Keep and
+// after it, on a walk that starts whole, is invalidated and goes on.
+TEST_F(FrameChanges, CompareThenKeepListsWhatTakeDoesAndTheListsOutlastKeep) {
+  OpenScreen();
+  SetDrawObserver(nullptr);
+  std::mt19937 rng(29);
+  SignalSettingsRecord s = kDefaults;
+  ShownFrame taken;
+  ShownFrame compared;
+  const auto lists = [](const ShownFrame& f) {
+    std::vector<std::uint32_t> v(f.before_dots().begin(), f.before_dots().end());
+    v.push_back(0xFFFFFFFFu);
+    v.insert(v.end(), f.after_dots().begin(), f.after_dots().end());
+    for (const Span& sp : f.spans())
+      v.insert(v.end(), {0xFFFFFFFEu, std::uint32_t(sp.x), std::uint32_t(sp.y), std::uint32_t(sp.w)});
+    for (const Box& b : f.boxes()) {
+      v.insert(v.end(), {0xFFFFFFFDu, std::uint32_t(b.left), std::uint32_t(b.top), std::uint32_t(b.right),
+                         std::uint32_t(b.bottom)});
+    }
+    return v;
+  };
+  for (int i = 0; i < 120; ++i) {
+    if (i == 60) {
+      taken.Invalidate();
+      compared.Invalidate();
+    }
+    switch (rng() % 4) {
+      case 0: s.AmplitudeY = static_cast<std::int16_t>(rng() % 400); break;
+      case 1: s.MultiplierY = static_cast<std::int16_t>(rng() % 5); break;
+      case 2: s.PhaseY = static_cast<double>(rng() % 12); break;
+      default: break;  // the same frame again
+    }
+    const Kept frame = Draw(s);
+    const bool take = taken.Take(frame.drawn());
+    const std::string what = "frame " + std::to_string(i);
+    // A copy that the next frame's drawing overwrites, as the screen's own
+    // record is overwritten after Keep.
+    Kept drawing = frame;
+    ASSERT_EQ(compared.Compare(drawing.drawn()), take) << what;
+    ASSERT_EQ(lists(compared), lists(taken)) << what << ", before Keep";
+    compared.Keep(drawing.drawn());
+    std::fill(drawing.dots.begin(), drawing.dots.end(), 0xAAAAAAAAu);
+    ASSERT_EQ(lists(compared), lists(taken)) << what << ", after Keep";
+  }
 }
 
 }  // namespace

@@ -202,11 +202,14 @@ void WebBackend::PresentPixels(const Screen& screen) {
   const Drawn frame = DrawnOf(screen);
   const std::uint8_t* pixels = frame.pixels;
   presented_generation_ = screen.generation();
-  if (!shown_.Take(frame)) {
+  // The frame is kept as shown after its put: the copy of its record is
+  // not on the way from the key to the frame.
+  if (!shown_.Compare(frame)) {
     for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
       rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
     }
     xy_present(0, 0, kScreenWidth, kScreenHeight);
+    shown_.Keep(frame);
     return;
   }
   // Only what the old and new frames drew is converted, and only the box
@@ -228,6 +231,7 @@ void WebBackend::PresentPixels(const Screen& screen) {
   Box all{};
   for (const Box& b : shown_.boxes()) all = Union(all, b);
   xy_present(all.left, all.top, all.right - all.left, all.bottom - all.top);
+  shown_.Keep(frame);
 }
 
 void WebBackend::Start(void (*program)()) {
