@@ -140,13 +140,9 @@ void ShownFrame::Keep(const Drawn& next) {
 }
 
 void ShownFrame::ShowBlank() {
-  // As if a frame that drew nothing had been taken.
-  KeepRecord(Drawn{});
-  dot_columns_ = {};
-  spans_.clear();
-  boxes_.clear();
-  before_ = {};
-  after_ = {};
+  // As if a frame that drew nothing had been taken. An empty Drawn reads
+  // as incomplete, which leaves the display unknown; it is known: black.
+  Take(Drawn{});
   valid_ = true;
 }
 
