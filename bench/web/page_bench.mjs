@@ -7,7 +7,7 @@
 //     built the same way; and, reported beside them, the floor carrying
 //     xyscope's page without running any of it (carriedPage below);
 //   - key to frame: from the keydown event's time stamp to the end of the
-//     putImageData of its frame, over 4 loads of 200 keys (six controls,
+//     putImageData of its frame, over 8 loads of 200 keys (six controls,
 //     fixed order), one every 20 ms, the two pages' loads taking turns;
 //   - tap to frame: from a button's pointerdown to its frame, beside the
 //     keyboard's key to frame in the same run;
@@ -38,7 +38,10 @@ const engines = engineArgs.length ? engineArgs : ENGINES;
 // page steady the medians that a ratio of 1.2 is read from.
 const LOADS = 30;
 const KEYS = 200;
-const KEY_BLOCKS = 4;
+// A load's median key moves by up to 0.2 ms from load to load in Firefox
+// (the floor's, 0.36 to 0.60 ms in one run); eight loads of each page
+// keep one or two such loads from deciding the ratio.
+const KEY_BLOCKS = 8;
 const IDLE_MS = 10000;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
@@ -252,7 +255,7 @@ async function measure(engine) {
     results.carried_startup_ms = median(carried);
 
     // The two pages take turns, a fresh load of KEYS keys at a time, in the
-    // order ABBA ABBA: a drift in the machine's speed over the run falls on
+    // order ABBA ABBA ...: a drift in the machine's speed over the run falls on
     // both alike, where one page's keys after the other's would take it
     // into the ratio (by up to 0.1 in one run).
     const blocks = { ours: [], floor: [] };

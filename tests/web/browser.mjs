@@ -132,8 +132,11 @@ async function launchPuppeteer(engine, executablePath, dir, { javascript = true 
         "full-screen-api.transition-duration.enter": "0 0",
         "full-screen-api.transition-duration.leave": "0 0",
         "full-screen-api.warning.timeout": 0,
-        // Times to the microsecond, as the other engines give them.
+        // Times to the microsecond. Without the second setting Firefox
+        // still rounds every time to 20 µs, a step of 0.04 in a ratio of
+        // two keys of 0.5 ms.
         "privacy.reduceTimerPrecision": false,
+        "privacy.reduceTimerPrecision.unconditional": false,
         "browser.download.folderList": 2,
         "browser.download.dir": downloads,
         "browser.download.useDownloadDir": true,
