@@ -255,8 +255,8 @@ async function measure(engine) {
     results.carried_startup_ms = median(carried);
 
     // The two pages take turns, a fresh load of KEYS keys at a time, in the
-    // order ABBA ABBA ...: a drift in the machine's speed over the run falls on
-    // both alike, where one page's keys after the other's would take it
+    // order ABBA ABBA ...: a drift in the machine's speed over the run falls
+    // on both alike, where one page's keys after the other's would take it
     // into the ratio (by up to 0.1 in one run).
     const blocks = { ours: [], floor: [] };
     for (let i = 0; i < KEY_BLOCKS; i++) {
