@@ -35,6 +35,9 @@ class KeyQueue {
     return key;
   }
 
+  // No key press, not even Ctrl+Break, is waiting to be handed out.
+  bool Empty() const { return !break_pending_ && next_ == keys_.size(); }
+
   // Forgets the typed keys (a pending Ctrl+Break stays: it ends the program).
   void Clear() {
     keys_.clear();

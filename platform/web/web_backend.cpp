@@ -80,6 +80,21 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
       if (error !== "unwind") Promise.reject(error);
     }
   }
+  // Runs the key presses of these codes on the waiting program, each all
+  // the way to its frame as a keydown's is, and shows none of them (see
+  // WebBackend::BeginRehearsal).
+  function rehearse(codes) {
+    if (!_xy_rehearsal(backend, 1)) return;
+    try {
+      for (var i = 0; i < codes.length; i++) {
+        var code = put(codes[i], fields);
+        var key = put(codes[i], fields + half);
+        if ((_xy_key_down(backend, fields, code, key, 0) & 2) !== 0) resume();
+      }
+    } finally {
+      _xy_rehearsal(backend, 0);
+    }
+  }
   return Module.xyscope.keys(function(event) {
     var code = put(event.code, fields);
     var key = put(event.key, fields + half);
@@ -101,7 +116,7 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
       }
     }
     if ((answer & 1) !== 0) event.preventDefault();
-  }) ? 1 : 0;
+  }, rehearse) ? 1 : 0;
 });
 EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
 // clang-format on
@@ -121,6 +136,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int xy_key_down(xyscope::web::WebBackend* backen
 // Runs the waiting program on the keys queued so far (the keydown handler,
 // after xy_key_down, or its microtask).
 extern "C" EMSCRIPTEN_KEEPALIVE void xy_resume(xyscope::web::WebBackend* backend) { backend->Resume(); }
+
+// Begins a rehearsal (on != 0; answers whether it began) or ends it.
+extern "C" EMSCRIPTEN_KEEPALIVE int xy_rehearsal(xyscope::web::WebBackend* backend, int on) {
+  if (on != 0) return backend->BeginRehearsal() ? 1 : 0;
+  backend->EndRehearsal();
+  return 0;
+}
 
 namespace xyscope::web {
 
@@ -190,6 +212,10 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
 
 void WebBackend::Present(const Screen& screen) {
   PresentPixels(screen);
+  if (!rehearsing_) PresentText();
+}
+
+void WebBackend::PresentText() {
   // The label lines as text after the frame, in the same task: the picture
   // is what a key is for, and the page's text follows it at once.
   if (text_.text() != shown_text_) {
@@ -208,7 +234,7 @@ void WebBackend::PresentPixels(const Screen& screen) {
     for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
       rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
     }
-    xy_present(0, 0, kScreenWidth, kScreenHeight);
+    if (!rehearsing_) xy_present(0, 0, kScreenWidth, kScreenHeight);
     shown_.Keep(frame);
     return;
   }
@@ -230,8 +256,33 @@ void WebBackend::PresentPixels(const Screen& screen) {
   // frame for this key arrive.
   Box all{};
   for (const Box& b : shown_.boxes()) all = Union(all, b);
-  xy_present(all.left, all.top, all.right - all.left, all.bottom - all.top);
+  if (!rehearsing_) xy_present(all.left, all.top, all.right - all.left, all.bottom - all.top);
   shown_.Keep(frame);
+}
+
+bool WebBackend::BeginRehearsal() {
+  const Screen& screen = CurrentScreen();
+  if (rehearsing_ || state_ != WaitState::kWaiting || !queue_.Empty() || !presented_any_ ||
+      presented_generation_ != screen.generation())
+    return false;
+  // Only the record of the frame shown is kept: the canvas has its pixels.
+  rehearsed_from_.Invalidate();
+  rehearsed_from_.Take(DrawnOf(screen));
+  rehearsing_ = true;
+  return true;
+}
+
+void WebBackend::EndRehearsal() {
+  if (!rehearsing_) return;
+  rehearsing_ = false;
+  // A program that ended on a rehearsed key has shown its end already.
+  if (state_ != WaitState::kWaiting) return;
+  // The program's frame is all in rgba_; if it is not the canvas's, every
+  // pixel of it goes out.
+  if (!rehearsed_from_.Compare(DrawnOf(CurrentScreen())) || !rehearsed_from_.boxes().empty()) {
+    xy_present(0, 0, kScreenWidth, kScreenHeight);
+  }
+  PresentText();
 }
 
 void WebBackend::Start(void (*program)()) {

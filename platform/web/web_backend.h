@@ -77,9 +77,19 @@ class WebBackend final : public Backend {
   // waits again; nothing when it is not waiting.
   void Resume();
 
+  // A rehearsal: key presses that bring the program back to the frame it
+  // shows, each read, drawn, compared and converted as any key is, with
+  // nothing put on the canvas or handed to the page as text. Begin refuses
+  // (false) unless the program waits with its frame shown and no key
+  // queued. End puts the frame and the text after all if the keys left
+  // the program somewhere else.
+  bool BeginRehearsal();
+  void EndRehearsal();
+
  private:
   void Present(const Screen& screen);
   void PresentPixels(const Screen& screen);
+  void PresentText();
   void StopKeys();
   // Suspends the program until Resume: it starts the unwinding of the
   // program's stack, and when Resume rewinds the stack back to it, it ends
@@ -104,6 +114,10 @@ class WebBackend final : public Backend {
   std::array<std::uint64_t, 256> rgba_pairs_{};
   // What the canvas shows, to find what a frame changes.
   ShownFrame shown_;
+  // While rehearsing: shown_ is the program's last frame, already in rgba_,
+  // and this is the frame the canvas still shows.
+  bool rehearsing_ = false;
+  ShownFrame rehearsed_from_;
   // Where a wait keeps the program's stack, as Asyncify lays it out: where
   // the next byte goes, where the room ends, then the room itself.
   struct WaitData {
