@@ -397,10 +397,9 @@
   // compiled it. Firefox compiles a function again, at its optimizing
   // tier, only once it has run often: some 250 keys, a lesson's worth,
   // each until then some 20 µs slower. So once the first frame has been
-  // painted, the page rehearses the six keys, 1,200 presses in a few
-  // tasks of a few milliseconds each, each round of six bringing the
-  // figure back to where it was. Nothing shows, and a key that comes in
-  // between is answered as ever.
+  // painted, the page rehearses the six keys, 1,200 presses in eight
+  // tasks, each round of six bringing the figure back to where it was.
+  // Nothing shows, and a key that comes in between is answered as ever.
   const REHEARSAL = ["Home", "ArrowLeft", "ArrowUp", "End", "ArrowRight", "ArrowDown"];
   const REHEARSAL_TASKS = 8;
   const ROUNDS_PER_TASK = 25;
