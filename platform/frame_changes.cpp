@@ -29,6 +29,15 @@ Drawn DrawnOf(const Screen& screen) {
                screen.dot_columns()};
 }
 
+Drawn DrawnUnderDots(const Screen& screen) {
+  return Drawn{screen.pixels_under_dots().data(),
+               {screen.dots(), static_cast<std::size_t>(screen.dot_count())},
+               {screen.cells(), static_cast<std::size_t>(screen.cell_count())},
+               screen.complete(),
+               screen.dot_columns(),
+               static_cast<std::size_t>(screen.painted())};
+}
+
 std::array<BandColumns, kBands> DotColumnsOf(std::span<const std::uint32_t> dots) {
   std::array<BandColumns, kBands> columns{};
   for (const std::uint32_t d : dots) columns[static_cast<std::size_t>(DotY(d) / kBandRows)].Add(DotX(d));
@@ -107,9 +116,12 @@ bool ShownFrame::Compare(const Drawn& next_frame) {
   }
   const std::vector<std::uint32_t>& before = dots_[current_];
   // The same dots in the same colours and order leave the same pixels
-  // wherever no cell is: the cells were compared above.
-  const bool same_dots =
-      before.size() == next.dots.size() && std::equal(before.begin(), before.end(), next.dots.begin());
+  // wherever no cell is: the cells were compared above. Of dots not in the
+  // pixels, so only if as many of them lie over the cells in both frames:
+  // else a dot over a cell in one frame may be under its glyph in the other.
+  const bool same_dots = before.size() == next.dots.size() &&
+                         std::min(next.unpainted, next.dots.size()) == unpainted_ &&
+                         std::equal(before.begin(), before.end(), next.dots.begin());
   if (!same_dots) {
     before_ = before;
     after_ = next.dots;
@@ -132,6 +144,7 @@ bool ShownFrame::Compare(const Drawn& next_frame) {
 
 void ShownFrame::Keep(const Drawn& next) {
   dot_columns_ = next_columns_;
+  unpainted_ = std::min(next.unpainted, next.dots.size());
   // The lists' dots of the frame shown before stay where they are; those of
   // next move to the copy.
   KeepRecord(next);

@@ -3,6 +3,7 @@
 // comparing whole screens. Every front end presents through it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -25,10 +26,20 @@ struct Drawn {
   // Per band, the columns of the dots (kBands of them; when there are not
   // that many, ShownFrame works them out from the dots).
   std::span<const BandColumns> dot_columns;
+  // The dots from this one on are not in pixels: the frame has each of them
+  // over the pixels and over the dots before it (see DrawnUnderDots).
+  static constexpr std::size_t kAllPainted = ~std::size_t{0};
+  std::size_t unpainted = kAllPainted;
 };
 
 // The screen's frame as drawn so far.
 Drawn DrawnOf(const Screen& screen);
+
+// The same frame, but with the pixels as the screen keeps them, which lack
+// the dots it has not written yet (Screen::pixels_under_dots): for a
+// backend that takes their colours from the record (see ForEachListed), so
+// that the screen never writes them.
+Drawn DrawnUnderDots(const Screen& screen);
 
 // The columns per band of these dots, as the screen keeps them while it
 // draws: for a frame put together some other way.
@@ -106,6 +117,35 @@ class ShownFrame {
   std::vector<Band> bands_;
   // The columns of the shown frame's dots, per band.
   std::array<BandColumns, kBands> dot_columns_{};
+  // Where the shown frame's dots that are not in its pixels begin.
+  std::size_t unpainted_ = 0;
 };
+
+// Calls write(at, colour) for each pixel, by its place in the screen's
+// pixels, that the frame compared last lists (ShownFrame::Compare, or Take,
+// returned true), with next's colour there: so that a display that showed
+// the frame before shows next once they are written. A pixel may come more
+// than once; the last has the right colour.
+template <typename Write>
+void ForEachListed(const ShownFrame& shown, const Drawn& next, Write write) {
+  const std::uint8_t* pixels = next.pixels;
+  for (const std::uint32_t d : shown.before_dots()) write(DotIndex(d), pixels[DotIndex(d)]);
+  for (const Span& s : shown.spans()) {
+    const auto at = static_cast<std::size_t>(s.y * kScreenWidth + s.x);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.w); ++i) write(at + i, pixels[at + i]);
+  }
+  // next's dots come after everything else: those not in its pixels lie
+  // over what was written above. With the same dots as before (none
+  // listed), those in the pixels are as shown, and those not are written
+  // again where a span may have gone under them.
+  const std::span<const std::uint32_t> dots = shown.after_dots().empty() ? next.dots : shown.after_dots();
+  const std::size_t painted = std::min(next.unpainted, dots.size());
+  if (!shown.after_dots().empty()) {
+    for (std::size_t i = 0; i < painted; ++i) write(DotIndex(dots[i]), pixels[DotIndex(dots[i])]);
+  } else if (shown.spans().empty()) {
+    return;
+  }
+  for (std::size_t i = painted; i < dots.size(); ++i) write(DotIndex(dots[i]), DotColour(dots[i]));
+}
 
 }  // namespace xyscope

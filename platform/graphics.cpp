@@ -13,6 +13,14 @@ namespace xyscope {
 
 struct ScreenAccess {
   static Screen::Pixels& pixels(Screen& s) { return s.pixels_; }
+  // Before a call writes pixels other than by recording a dot: every dot
+  // recorded before it goes in first, so that the call is drawn over them.
+  static Screen::Pixels& pixels_for_writing(Screen& s) {
+    s.PaintDots();
+    return s.pixels_;
+  }
+  // Of the dots recorded, how many are in the pixels.
+  static int painted(const Screen& s) { return s.painted_; }
   static void touch(Screen& s) { ++s.generation_; }
   static void set_open(Screen& s, bool open, bool watched) {
     s.open_ = open;
@@ -22,9 +30,10 @@ struct ScreenAccess {
   // One pixel on the screen; x and y are inside it.
   static void plot(Screen& s, int x, int y, std::uint8_t index) {
     const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
-    s.pixels_[at] = index;
+    pixels_for_writing(s)[at] = index;
     if (index != kBlack && s.dot_count_ < Screen::kMaxDots) {
       s.dots_[static_cast<std::size_t>(s.dot_count_++)] = PackDot(x, y, index);
+      s.painted_ = s.dot_count_;
       s.columns_[static_cast<std::size_t>(y / kBandRows)].Add(x);
       return;
     }
@@ -43,6 +52,7 @@ struct ScreenAccess {
   static void forget_drawn(Screen& s) {
     s.generation_ += static_cast<std::uint64_t>(s.dot_count_) + 1;
     s.dot_count_ = 0;
+    s.painted_ = 0;
     s.cell_count_ = 0;
     s.overflow_ = false;
     s.box_ = Box{};
@@ -122,12 +132,13 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
 void ClearDevice() {
   Guard();
   auto& px = ScreenAccess::pixels(g_screen);
-  // Only what was drawn since the last clear can be other than black.
+  // Only what was drawn since the last clear can be other than black, and
+  // of the dots, only those written into the pixels.
   if (g_screen.complete()) {
     const std::uint32_t* dots = g_screen.dots();
     // The count is read once: the stores are bytes, which the compiler must
     // otherwise take to change it.
-    const int count = g_screen.dot_count();
+    const int count = ScreenAccess::painted(g_screen);
     int i = 0;
     for (; i + 4 <= count; i += 4) {  // four at a time, as in the present
       px[DotIndex(dots[i])] = kBlack;
@@ -200,7 +211,7 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   const std::size_t fit = left < kScreenWidth ? static_cast<std::size_t>((kScreenWidth - left) / 8) : 0;
   const std::size_t last = first + std::min(fit, text.size() - first);
   if (last > first) {
-    auto& px = ScreenAccess::pixels(g_screen);
+    auto& px = ScreenAccess::pixels_for_writing(g_screen);
     const std::uint64_t ink = 0x0101010101010101ull * g_colour;
     std::uint8_t* out = &px[static_cast<std::size_t>(y * kScreenWidth + left)];
     for (std::size_t i = first; i < last; ++i, out += 8) {

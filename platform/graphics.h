@@ -59,6 +59,7 @@ constexpr std::uint32_t PackDot(int x, int y, int colour) {
 constexpr std::size_t DotIndex(std::uint32_t dot) { return dot & 0x7FFFFu; }
 constexpr int DotY(std::uint32_t dot) { return static_cast<int>((dot & 0x7FFFFu) / unsigned{kScreenWidth}); }
 constexpr int DotX(std::uint32_t dot) { return static_cast<int>((dot & 0x7FFFFu) % unsigned{kScreenWidth}); }
+constexpr std::uint8_t DotColour(std::uint32_t dot) { return static_cast<std::uint8_t>(dot >> 20 & 0x0Fu); }
 static_assert(kScreenWidth * kScreenHeight <= 0x80000, "a dot's place fits its bits");
 
 // The rows of the screen in bands of kBandRows, for a backend that shows a
@@ -87,8 +88,18 @@ class Screen {
  public:
   using Pixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
-  const Pixels& pixels() const { return pixels_; }
-  std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * kScreenWidth + x)]; }
+  // Every pixel of the frame as drawn so far.
+  const Pixels& pixels() const {
+    PaintDots();
+    return pixels_;
+  }
+  std::uint8_t at(int x, int y) const { return pixels()[static_cast<std::size_t>(y * kScreenWidth + x)]; }
+  // The pixels as drawn so far, but for the record's dots from painted() on,
+  // which are not written yet: they lie over these pixels, each over those
+  // before it. For a backend that takes those dots' colours from the record,
+  // so that no dot of a frame is written here, nor cleared at the next.
+  const Pixels& pixels_under_dots() const { return pixels_; }
+  int painted() const { return painted_; }
   bool is_open() const { return open_; }
   // Changes whenever a pixel may have changed, so a backend can skip
   // presenting a frame it already showed. Each dot kept below counts one.
@@ -120,7 +131,21 @@ class Screen {
   friend struct ScreenAccess;
   friend void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 
-  Pixels pixels_{};
+  // Writes the record's dots from painted_ on into pixels_. A dot that
+  // PutPixel records is written only here: when the pixels are read, or
+  // before any other call writes them, so that the later call is drawn over
+  // it. The frame is the same either way; only when its dot pixels are
+  // written changes, and so pixels() may write while it reads.
+  void PaintDots() const {
+    for (; painted_ < dot_count_; ++painted_) {
+      const std::uint32_t d = dots_[static_cast<std::size_t>(painted_)];
+      pixels_[DotIndex(d)] = DotColour(d);
+    }
+  }
+
+  mutable Pixels pixels_{};
+  // How many of the record's dots pixels_ holds; the rest lie over it.
+  mutable int painted_ = 0;
   // How many dots PutPixel may record straight into the screen: kMaxDots
   // while the screen is open and unwatched, else none.
   int room_ = 0;
@@ -193,7 +218,9 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
 
 // Sets one pixel to colour (0..15); pixels off the screen are dropped.
 // Same guard as ClearDevice. Inline, as a frame of dots calls it hundreds
-// of times: a pixel on an open, unwatched screen is written here.
+// of times: a pixel on an open, unwatched screen is recorded here, and
+// written into the pixels only when something needs them (see
+// Screen::PaintDots).
 inline void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   Screen& s = graphics_internal::screen;
   const int n = s.dot_count_;
@@ -201,11 +228,9 @@ inline void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   // covers that and the record's room.
   if (static_cast<unsigned>(x) < unsigned{kScreenWidth} && static_cast<unsigned>(y) < unsigned{kScreenHeight} &&
       (colour & 0x0F) != 0 && n < s.room_) {
-    const int at = y * kScreenWidth + x;
     s.dots_[static_cast<std::size_t>(n)] = PackDot(x, y, colour & 0x0F);
     s.dot_count_ = n + 1;
     s.columns_[static_cast<unsigned>(y) / unsigned{kBandRows}].Add(x);
-    s.pixels_[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(colour & 0x0F);
     return;
   }
   graphics_internal::PutPixelChecked(x, y, colour);

@@ -188,6 +188,46 @@ TEST_F(FrameChanges, AFrameBeyondItsRecordAndTheOneAfterItAreWrittenWhole) {
   EXPECT_FALSE(shown.Take(Draw(kDefaults).drawn()));
 }
 
+// A display that writes what ForEachListed lists shows each frame, from
+// frames whose dots the screen never wrote (DrawnUnderDots): dots over
+// text, text over dots, and frames with the same dots over other text,
+// where a changed cell lies under an unchanged dot.
+TEST_F(FrameChanges, WritingWhatIsListedShowsEachFrameWhoseDotsAreNotInItsPixels) {
+  OpenScreen();
+  SetDrawObserver(nullptr);
+  std::mt19937 rng(53);
+  // Dots in the label's rows and around them, in two sets and two colours.
+  std::vector<std::pair<int, int>> dot_sets[2];
+  for (auto& set : dot_sets) {
+    for (int i = 0; i < 60; ++i) set.emplace_back(static_cast<int>(rng() % 48), 296 + static_cast<int>(rng() % 16));
+  }
+  const std::string texts[] = {"AB", "AC", "\xDB\xDB\xDB", ""};
+  ShownFrame shown;
+  Screen::Pixels display{};
+  const auto write = [&](std::size_t at, std::uint8_t colour) { display[at] = colour; };
+  for (int i = 0; i < 400; ++i) {
+    const auto& dots = dot_sets[rng() % 2];
+    const std::int16_t colour = rng() % 3 == 0 ? kWhite : kLightGreen;
+    const std::string& text = texts[rng() % 4];
+    const auto order = static_cast<unsigned>(rng() % 3);  // the dots after the text, before it, or around it
+    ClearDevice();
+    if (order == 1) OutTextXY(0, 300, text);
+    for (std::size_t d = 0; d < dots.size(); ++d) {
+      if (order == 2 && d == dots.size() / 2) OutTextXY(0, 300, text);
+      PutPixel(static_cast<std::int16_t>(dots[d].first), static_cast<std::int16_t>(dots[d].second), colour);
+    }
+    if (order == 0) OutTextXY(0, 300, text);
+    const Drawn frame = DrawnUnderDots(CurrentScreen());
+    if (!shown.Take(frame)) {
+      display = CurrentScreen().pixels();
+    } else {
+      ForEachListed(shown, frame, write);
+    }
+    const std::string what = "frame " + std::to_string(i) + " (order " + std::to_string(order) + ")";
+    ASSERT_EQ(FirstDifference(display.data(), CurrentScreen().pixels().data()), "") << what;
+  }
+}
+
 // Take in two steps: Compare's answer and lists are Take's, before Keep and
 // after it, on a walk that starts whole, is invalidated and goes on.
 TEST_F(FrameChanges, CompareThenKeepListsWhatTakeDoesAndTheListsOutlastKeep) {

@@ -1,5 +1,6 @@
 // The graphics layer: the guard, clipping, and text drawing.
 #include <functional>
+#include <random>
 
 #include "tests/facts.h"
 #include "tests/test_support.h"
@@ -180,6 +181,78 @@ TEST_F(Graphics, AnObserverOfTextAloneIsNotToldOfDotsAndTheyAreRecorded) {
   ASSERT_EQ(CurrentScreen().dot_count(), 1);
   EXPECT_EQ(CurrentScreen().dots()[0], PackDot(5, 7, kLightGreen));
   RemoveDrawObserver(&text_only);
+}
+
+// A dot that PutPixel records on an unwatched screen reaches the pixels
+// only when they are read or something else is drawn; whenever that is,
+// each call must be drawn over those before it. Random calls, pixels read
+// at random moments, an observer of pixels put in and taken out, all
+// against the screen a plain painter of the same calls keeps.
+TEST_F(Graphics, EachCallIsDrawnOverThoseBeforeItWheneverThePixelsAreRead) {
+  OpenScreen();
+  SetDrawObserver(nullptr);
+  struct Watcher final : DrawObserver {
+    void OnClear() override {}
+    void OnText(int, int, std::string_view) override {}
+    void OnPixel(int, int, int) override {}
+  } watcher;
+  Screen::Pixels model{};
+  const auto paint = [&](int x, int y, int colour) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+      model[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(colour & 0x0F);
+  };
+  std::mt19937 rng(41);
+  // Calls near one corner, so that they fall on each other.
+  const auto near = [&](int from) { return static_cast<std::int16_t>(from + static_cast<int>(rng() % 24) - 4); };
+  const std::string texts[] = {"A", "\xDB\xDB", "x y"};
+  bool watched = false;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string what = "call " + std::to_string(i);
+    switch (rng() % 10) {
+      case 0: {  // what the pixels and the record give together, unwritten
+        const Screen& screen = CurrentScreen();
+        Screen::Pixels under = screen.pixels_under_dots();
+        for (int d = screen.painted(); d < screen.dot_count(); ++d)
+          under[DotIndex(screen.dots()[d])] = DotColour(screen.dots()[d]);
+        ASSERT_EQ(under, model) << what << ": the pixels with the dots not yet written over them";
+        break;
+      }
+      case 1: ASSERT_EQ(CurrentScreen().pixels(), model) << what; break;
+      case 2: {
+        const std::int16_t x = near(600), y = near(0);
+        const std::string& text = texts[rng() % 3];
+        OutTextXY(x, y, text);
+        for (std::size_t c = 0; c < text.size(); ++c) {
+          const int left = x + 8 * static_cast<int>(c);
+          if (left < 0 || left + 8 > kScreenWidth || y < 0 || y + 8 > kScreenHeight) continue;
+          const Glyph& g = kFont8x8[static_cast<std::uint8_t>(text[c])];
+          for (int row = 0; row < 8; ++row) {
+            for (int col = 0; col < 8; ++col) {
+              if ((g[static_cast<std::size_t>(row)] & (0x80 >> col)) != 0) paint(left + col, y + row, kWhite);
+            }
+          }
+        }
+        break;
+      }
+      case 3:
+        if (rng() % 8 == 0) {
+          ClearDevice();
+          model.fill(kBlack);
+        } else {
+          watched = !watched;
+          SetDrawObserver(watched ? &watcher : nullptr);
+        }
+        break;
+      default: {
+        const std::int16_t x = near(620), y = near(0);
+        const auto colour = static_cast<std::int16_t>(rng() % 20);  // black among them, and colours past 15
+        PutPixel(x, y, colour);
+        paint(x, y, colour);
+      }
+    }
+  }
+  SetDrawObserver(nullptr);
+  EXPECT_EQ(CurrentScreen().pixels(), model);
 }
 
 TEST(Palette, IsTheStandardSixteenColoursOfTheTestsTable) {

@@ -2,6 +2,8 @@
 // own conversion of the expected picture, in every pixel depth, at whole
 // scales and at fits that are none.
 #include <random>
+#include <string_view>
+#include <tuple>
 
 #include "platform/sdl/surface_writer.h"
 #include "tests/sdl_fixture.h"
@@ -19,21 +21,48 @@ struct Recorded {
   std::vector<std::uint32_t> dots;
   std::vector<Box> cells;
   bool complete = true;
+  // The dots from here on are not in pixels (DrawnUnderDots).
+  std::size_t unpainted = Drawn::kAllPainted;
+  // The frame as it is seen: pixels with every dot in it.
+  Frame picture;
   // The dots' columns are left for ShownFrame to work out.
-  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete, {}}; }
+  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete, {}, unpainted}; }
 };
+
+// As the screen has it now: with every dot written into the pixels, or
+// (under) with the pixels it keeps and the dots it has not written.
+Recorded Record(bool under) {
+  const Drawn d = under ? DrawnUnderDots(CurrentScreen()) : DrawnOf(CurrentScreen());
+  EXPECT_TRUE(d.complete);
+  Recorded r{Frame(d.pixels, d.pixels + kScreenWidth * kScreenHeight),
+             std::vector<std::uint32_t>(d.dots.begin(), d.dots.end()),
+             std::vector<Box>(d.cells.begin(), d.cells.end()),
+             d.complete,
+             d.unpainted,
+             {}};
+  r.picture.assign(CurrentScreen().pixels().begin(), CurrentScreen().pixels().end());
+  return r;
+}
 
 class WriterTest : public DummyWindowTest {
  protected:
   // The frame for the settings, as the program draws it, with its record.
-  Recorded Draw(const SignalSettingsRecord& s) {
+  Recorded Draw(const SignalSettingsRecord& s, bool under = false) {
     SignalSettings = s;
     DrawFrame();
-    const Drawn d = DrawnOf(CurrentScreen());
-    EXPECT_TRUE(d.complete);
-    return Recorded{Frame(d.pixels, d.pixels + kScreenWidth * kScreenHeight),
-                    std::vector<std::uint32_t>(d.dots.begin(), d.dots.end()),
-                    std::vector<Box>(d.cells.begin(), d.cells.end()), d.complete};
+    return Record(under);
+  }
+  // A frame whose dots cross a line of text: drawn before the text, after
+  // it, or half and half; those after it are not in its pixels.
+  Recorded DotsAndText(int order, std::string_view text, int dot_shift) {
+    ClearDevice();
+    if (order == 1) OutTextXY(0, 300, text);
+    for (int d = 0; d < 40; ++d) {
+      if (order == 2 && d == 20) OutTextXY(0, 300, text);
+      PutPixel(static_cast<std::int16_t>(d + dot_shift), static_cast<std::int16_t>(296 + (d * 7) % 16), kLightGreen);
+    }
+    if (order == 0) OutTextXY(0, 300, text);
+    return Record(true);
   }
 };
 
@@ -90,6 +119,15 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
   frames.push_back(frames[3]);
   frames.back().complete = false;
   frames.push_back(frames[5]);
+  // The same frames with the dots not in their pixels, as a window takes
+  // them; then dots over text and under it, and the same dots over other
+  // text, where a changed cell lies under a dot that did not change.
+  for (const auto& s : settings) frames.push_back(Draw(s, true));
+  for (const auto& [order, text, shift] : std::vector<std::tuple<int, std::string_view, int>>{
+           {1, "AB", 0}, {1, "AC", 0}, {0, "AC", 0}, {2, "AC", 0}, {2, "\xDB\xDB", 0}, {1, "\xDB\xDB", 0},
+           {1, "AB", 0}, {0, "AB", 3}, {2, "AB", 3}, {1, "", 3}}) {
+    frames.push_back(DotsAndText(order, text, shift));
+  }
 
   for (const Target& t : targets) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, SDL_BITSPERPIXEL(t.format), t.format),
@@ -105,7 +143,7 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
       // its pixels lie: the next write is whole too.
       const bool whole = f == 0 || !frames[f].complete || !frames[f - 1].complete;
       EXPECT_EQ(writer.full(), whole) << Describe(t) << ", frame " << f;
-      const SurfacePtr expected = ExpectedSurface(frames[f].pixels.data(), t.w, t.h, t.format);
+      const SurfacePtr expected = ExpectedSurface(frames[f].picture.data(), t.w, t.h, t.format);
       ASSERT_EQ(SurfaceDifference(surface.get(), expected.get()), "") << Describe(t) << ", frame " << f;
       // Whatever changed in the surface lies in the rectangles handed on.
       const int bpp = surface->format->BytesPerPixel;
@@ -129,7 +167,8 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
 }
 
 TEST_F(WriterTest, ANewSurfaceOrAnInvalidatedOneIsWrittenWhole) {
-  const Recorded ring = Draw(kDefaults);
+  // Its dots not in its pixels, as a window takes a frame.
+  const Recorded ring = Draw(kDefaults, true);
   SurfacePtr a(SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface);
   SurfacePtr b(SDL_CreateRGBSurfaceWithFormat(0, 1000, 700, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface);
   SurfaceWriter writer;
@@ -145,7 +184,7 @@ TEST_F(WriterTest, ANewSurfaceOrAnInvalidatedOneIsWrittenWhole) {
   ASSERT_EQ(writer.rects().size(), 1u);
   EXPECT_EQ(writer.rects()[0].w, 1000);
   EXPECT_EQ(writer.rects()[0].h, 700);
-  const SurfacePtr expected = ExpectedSurface(ring.pixels.data(), 1000, 700, SDL_PIXELFORMAT_RGB888);
+  const SurfacePtr expected = ExpectedSurface(ring.picture.data(), 1000, 700, SDL_PIXELFORMAT_RGB888);
   EXPECT_EQ(SurfaceDifference(b.get(), expected.get()), "");
 }
 

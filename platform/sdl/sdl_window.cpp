@@ -309,7 +309,9 @@ void SdlWindow::Present(const Screen& screen) {
 }
 
 [[gnu::noinline]] bool SdlWindow::ConvertRects(const Screen& screen, SDL_Surface* surface) {
-  return writer_.Write(DrawnOf(screen), surface);
+  // The dots are written from the screen's record: the screen need not
+  // write them into its pixels, nor clear them there at the next frame.
+  return writer_.Write(DrawnUnderDots(screen), surface);
 }
 
 [[gnu::noinline]] bool SdlWindow::UpdateRects() {

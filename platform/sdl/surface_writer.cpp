@@ -196,18 +196,16 @@ void SurfaceWriter::WriteGeneric(const std::uint8_t* frame, const SDL_Rect& s, S
 
 namespace {
 
-// Each dot at whole scale K into a 32-bit surface whose frame starts at base.
-template <int K>
-void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, const std::uint32_t* table,
-                std::uint8_t* base, std::ptrdiff_t pitch) {
+// Each dot at whole scale K into a 32-bit surface whose frame starts at base,
+// in the colour colour(dot) gives.
+template <int K, typename Colour>
+void ScaledDots(Colour colour, std::span<const std::uint32_t> dots, const std::uint32_t* table, std::uint8_t* base,
+                std::ptrdiff_t pitch) {
   if (K == 1 && pitch == std::ptrdiff_t{kW} * 4) {
     // Rows follow each other as in the frame: a dot's place is its offset.
     // Four at a time, as the loop's own count and test would otherwise be
     // a third of the work.
-    const auto one = [&](std::uint32_t d) {
-      const std::size_t at = DotIndex(d);
-      std::memcpy(base + 4 * at, &table[frame[at] & 0x0F], 4);
-    };
+    const auto one = [&](std::uint32_t d) { std::memcpy(base + 4 * DotIndex(d), &table[colour(d)], 4); };
     std::size_t i = 0;
     for (; i + 4 <= dots.size(); i += 4) {
       one(dots[i]);
@@ -219,7 +217,7 @@ void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, 
     return;
   }
   for (const std::uint32_t d : dots) {
-    const std::uint32_t v = table[frame[DotIndex(d)] & 0x0F];
+    const std::uint32_t v = table[colour(d)];
     std::uint8_t* row = base + static_cast<std::ptrdiff_t>(DotY(d) * K) * pitch + DotX(d) * K * 4;
     for (int r = 0; r < K; ++r, row += pitch) {
       for (int c = 0; c < K; ++c) std::memcpy(row + 4 * c, &v, 4);
@@ -227,7 +225,26 @@ void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, 
   }
 }
 
+template <int K>
+void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, const std::uint32_t* table,
+                std::uint8_t* base, std::ptrdiff_t pitch) {
+  if (frame == nullptr) {
+    ScaledDots<K>([](std::uint32_t d) { return DotColour(d); }, dots, table, base, pitch);
+  } else {
+    ScaledDots<K>([frame](std::uint32_t d) { return frame[DotIndex(d)] & 0x0F; }, dots, table, base, pitch);
+  }
+}
+
 }  // namespace
+
+void SurfaceWriter::FillSource(const SDL_Rect& source, std::uint8_t colour, SDL_Surface* surface) {
+  const SDL_Rect d = ToSurface(source);
+  const int bpp = surface->format->BytesPerPixel;
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  for (int y = d.y; y < d.y + d.h; ++y) {
+    for (int x = d.x; x < d.x + d.w; ++x) StorePixel(base + y * surface->pitch + x * bpp, mapped_[colour & 0x0F], bpp);
+  }
+}
 
 void SurfaceWriter::WriteDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, SDL_Surface* surface) {
   auto* base = static_cast<std::uint8_t*>(surface->pixels) + dest_.y * surface->pitch + dest_.x * 4;
@@ -239,7 +256,9 @@ void SurfaceWriter::WriteDots(const std::uint8_t* frame, std::span<const std::ui
     default:
       for (const std::uint32_t d : dots) {
         const SDL_Rect one{DotX(d), DotY(d), 1, 1};
-        if (scale_ != 0) {
+        if (frame == nullptr) {
+          FillSource(one, DotColour(d), surface);
+        } else if (scale_ != 0) {
           WriteScaled(frame, one, surface, scale_);
         } else {
           WriteGeneric(frame, one, surface);
@@ -258,6 +277,8 @@ bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
     return false;
   }
   if (!full_ && shown_.spans().empty() && shown_.before_dots().empty() && shown_.after_dots().empty()) return true;
+  // Of the frame's dots, those from here on are not in its pixels.
+  const std::size_t painted = std::min(frame.unpainted, frame.dots.size());
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
     valid_ = false;
     return false;
@@ -269,6 +290,7 @@ bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
     } else {
       WriteGeneric(frame.pixels, all, surface);
     }
+    WriteDots(nullptr, frame.dots.subspan(painted), surface);
     rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
   } else {
     for (const Span& s : shown_.spans()) {
@@ -280,7 +302,15 @@ bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
       }
     }
     WriteDots(frame.pixels, shown_.before_dots(), surface);
-    WriteDots(frame.pixels, shown_.after_dots(), surface);
+    // The frame's dots come last, those not in its pixels over the rest,
+    // as ForEachListed has them.
+    const std::span<const std::uint32_t> after = shown_.after_dots();
+    if (!after.empty()) {
+      WriteDots(frame.pixels, after.first(std::min(painted, after.size())), surface);
+      WriteDots(nullptr, after.subspan(std::min(painted, after.size())), surface);
+    } else if (!shown_.spans().empty()) {
+      WriteDots(nullptr, frame.dots.subspan(painted), surface);
+    }
     for (const Box& b : shown_.boxes())
       rects_.push_back(ToSurface(SDL_Rect{b.left, b.top, b.right - b.left, b.bottom - b.top}));
   }

@@ -39,7 +39,10 @@ class SurfaceWriter {
   bool Prepare(SDL_Surface* surface);
   SDL_Rect ToSurface(const SDL_Rect& source) const;
   void WriteScaled(const std::uint8_t* frame, const SDL_Rect& source, SDL_Surface* surface, int k);
+  // Each dot in its colour in frame, or (frame null) in the colour its
+  // record gives.
   void WriteDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, SDL_Surface* surface);
+  void FillSource(const SDL_Rect& source, std::uint8_t colour, SDL_Surface* surface);
   void WriteGeneric(const std::uint8_t* frame, const SDL_Rect& source, SDL_Surface* surface);
 
   bool valid_ = false;

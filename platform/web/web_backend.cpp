@@ -225,14 +225,24 @@ void WebBackend::PresentText() {
 }
 
 void WebBackend::PresentPixels(const Screen& screen) {
-  const Drawn frame = DrawnOf(screen);
-  const std::uint8_t* pixels = frame.pixels;
+  // The frame's dots are taken from its record: the screen need not write
+  // them into its pixels, nor clear them there at the next frame.
+  const Drawn frame = DrawnUnderDots(screen);
   presented_generation_ = screen.generation();
+  auto* rgba = reinterpret_cast<std::uint8_t*>(rgba_.get());
+  const auto put = [&](std::size_t at, std::uint8_t colour) {
+    const std::uint32_t v = static_cast<std::uint32_t>(rgba_pairs_[colour & 0x0Fu]);
+    std::memcpy(rgba + 4 * at, &v, 4);
+  };
   // The frame is kept as shown after its put: the copy of its record is
   // not on the way from the key to the frame.
   if (!shown_.Compare(frame)) {
+    const std::uint8_t* pixels = frame.pixels;
     for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
       rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
+    }
+    for (std::size_t i = std::min(frame.unpainted, frame.dots.size()); i < frame.dots.size(); ++i) {
+      put(DotIndex(frame.dots[i]), DotColour(frame.dots[i]));
     }
     if (!rehearsing_) xy_present(0, 0, kScreenWidth, kScreenHeight);
     shown_.Keep(frame);
@@ -241,17 +251,7 @@ void WebBackend::PresentPixels(const Screen& screen) {
   // Only what the old and new frames drew is converted, and only the box
   // around it is put, in one putImageData: the canvas copy, not the
   // program, is the cost.
-  auto* rgba = reinterpret_cast<std::uint8_t*>(rgba_.get());
-  const auto put = [&](std::size_t at) {
-    const std::uint32_t v = static_cast<std::uint32_t>(rgba_pairs_[pixels[at] & 0x0Fu]);
-    std::memcpy(rgba + 4 * at, &v, 4);
-  };
-  for (const std::uint32_t d : shown_.before_dots()) put(DotIndex(d));
-  for (const std::uint32_t d : shown_.after_dots()) put(DotIndex(d));
-  for (const Span& s : shown_.spans()) {
-    const auto at = static_cast<std::size_t>(s.y * kScreenWidth + s.x);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(s.w); ++i) put(at + i);
-  }
+  ForEachListed(shown_, frame, put);
   // With the same picture, the box is empty: the page still sees the
   // frame for this key arrive.
   Box all{};
@@ -267,7 +267,7 @@ bool WebBackend::BeginRehearsal() {
     return false;
   // Only the record of the frame shown is kept: the canvas has its pixels.
   rehearsed_from_.Invalidate();
-  rehearsed_from_.Take(DrawnOf(screen));
+  rehearsed_from_.Take(DrawnUnderDots(screen));
   rehearsing_ = true;
   return true;
 }
@@ -279,7 +279,7 @@ void WebBackend::EndRehearsal() {
   if (state_ != WaitState::kWaiting) return;
   // The program's frame is all in rgba_; if it is not the canvas's, every
   // pixel of it goes out.
-  if (!rehearsed_from_.Compare(DrawnOf(CurrentScreen())) || !rehearsed_from_.boxes().empty()) {
+  if (!rehearsed_from_.Compare(DrawnUnderDots(CurrentScreen())) || !rehearsed_from_.boxes().empty()) {
     xy_present(0, 0, kScreenWidth, kScreenHeight);
   }
   PresentText();
