@@ -7,7 +7,7 @@
 //     built the same way; and, reported beside them, the floor carrying
 //     xyscope's page without running any of it (carriedPage below);
 //   - key to frame: from the keydown event's time stamp to the end of the
-//     putImageData of its frame, over 8 loads of 200 keys (six controls,
+//     putImageData of its frame, over 16 loads of 200 keys (six controls,
 //     fixed order), one every 20 ms, the two pages' loads taking turns;
 //   - tap to frame: from a button's pointerdown to its frame, beside the
 //     keyboard's key to frame in the same run;
@@ -39,9 +39,10 @@ const engines = engineArgs.length ? engineArgs : ENGINES;
 const LOADS = 30;
 const KEYS = 200;
 // A load's median key moves by up to 0.2 ms from load to load in Firefox
-// (the floor's, 0.36 to 0.60 ms in one run); eight loads of each page
-// keep one or two such loads from deciding the ratio.
-const KEY_BLOCKS = 8;
+// (the floor's, 0.36 to 0.60 ms in one run). With eight loads of each page
+// the same page's ratio still read 1.12 to 1.22 from run to run, more than
+// the 0.02 that a change of 10 µs a key makes; sixteen steady it further.
+const KEY_BLOCKS = 16;
 const IDLE_MS = 10000;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
