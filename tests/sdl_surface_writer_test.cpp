@@ -123,9 +123,16 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
   // them; then dots over text and under it, and the same dots over other
   // text, where a changed cell lies under a dot that did not change.
   for (const auto& s : settings) frames.push_back(Draw(s, true));
-  for (const auto& [order, text, shift] : std::vector<std::tuple<int, std::string_view, int>>{
-           {1, "AB", 0}, {1, "AC", 0}, {0, "AC", 0}, {2, "AC", 0}, {2, "\xDB\xDB", 0}, {1, "\xDB\xDB", 0},
-           {1, "AB", 0}, {0, "AB", 3}, {2, "AB", 3}, {1, "", 3}}) {
+  for (const auto& [order, text, shift] : std::vector<std::tuple<int, std::string_view, int>>{{1, "AB", 0},
+                                                                                              {1, "AC", 0},
+                                                                                              {0, "AC", 0},
+                                                                                              {2, "AC", 0},
+                                                                                              {2, "\xDB\xDB", 0},
+                                                                                              {1, "\xDB\xDB", 0},
+                                                                                              {1, "AB", 0},
+                                                                                              {0, "AB", 3},
+                                                                                              {2, "AB", 3},
+                                                                                              {1, "", 3}}) {
     frames.push_back(DotsAndText(order, text, shift));
   }
 
