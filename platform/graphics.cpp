@@ -30,17 +30,20 @@ struct ScreenAccess {
   // One pixel on the screen; x and y are inside it.
   static void plot(Screen& s, int x, int y, std::uint8_t index) {
     const auto at = static_cast<std::uint32_t>(y * kScreenWidth + x);
-    pixels_for_writing(s)[at] = index;
-    if (index != kBlack && s.dot_count_ < Screen::kMaxDots) {
+    Screen::Pixels& px = pixels_for_writing(s);
+    // A black dot changes the frame only where it puts out colour; it is
+    // kept then, so that two frames with the same record have the same
+    // pixels.
+    const bool kept = index != kBlack || px[at] != kBlack;
+    px[at] = index;
+    if (kept && s.dot_count_ < Screen::kMaxDots) {
       s.dots_[static_cast<std::size_t>(s.dot_count_++)] = PackDot(x, y, index);
       s.painted_ = s.dot_count_;
       s.columns_[static_cast<std::size_t>(y / kBandRows)].Add(x);
       return;
     }
-    if (index != kBlack) {
-      s.overflow_ = true;
-      grow(s, Box{x, y, x + 1, y + 1});
-    }
+    if (kept) s.overflow_ = true;
+    if (index != kBlack) grow(s, Box{x, y, x + 1, y + 1});
     touch(s);
   }
   static void add_cells(Screen& s, const Box& cells) {
@@ -63,6 +66,7 @@ struct ScreenAccess {
 Box Screen::ink() const {
   Box b = box_.empty() ? Box{kScreenWidth, kScreenHeight, 0, 0} : box_;
   for (int i = 0; i < dot_count_; ++i) {
+    if (DotColour(dots_[static_cast<std::size_t>(i)]) == kBlack) continue;
     const int x = DotX(dots_[static_cast<std::size_t>(i)]);
     const int y = DotY(dots_[static_cast<std::size_t>(i)]);
     b.left = std::min(b.left, x);

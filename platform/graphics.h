@@ -112,9 +112,10 @@ class Screen {
 
   // What was drawn in a colour other than black since the last ClearDevice,
   // as the drawing calls made it: the pixels PutPixel set and the character
-  // cells OutTextXY wrote. Every non-black pixel lies on one of them, unless
-  // a frame drew more than is kept here (complete() is then false, and only
-  // the box above holds).
+  // cells OutTextXY wrote, and the pixels PutPixel put out in black. Every
+  // non-black pixel lies on one of them, and two frames with the same
+  // record have the same pixels, unless a frame drew more than is kept here
+  // (complete() is then false, and only the box above holds).
   static constexpr int kMaxDots = 2048;
   static constexpr int kMaxCells = 16;
   bool complete() const { return !overflow_ && cell_count_ <= kMaxCells; }

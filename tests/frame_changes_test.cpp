@@ -190,8 +190,9 @@ TEST_F(FrameChanges, AFrameBeyondItsRecordAndTheOneAfterItAreWrittenWhole) {
 
 // A display that writes what ForEachListed lists shows each frame, from
 // frames whose dots the screen never wrote (DrawnUnderDots): dots over
-// text, text over dots, and frames with the same dots over other text,
-// where a changed cell lies under an unchanged dot.
+// text, text over dots, frames with the same dots over other text, where a
+// changed cell lies under an unchanged dot, and the same dots with one of
+// them put out in black.
 TEST_F(FrameChanges, WritingWhatIsListedShowsEachFrameWhoseDotsAreNotInItsPixels) {
   OpenScreen();
   SetDrawObserver(nullptr);
@@ -217,6 +218,9 @@ TEST_F(FrameChanges, WritingWhatIsListedShowsEachFrameWhoseDotsAreNotInItsPixels
       PutPixel(static_cast<std::int16_t>(dots[d].first), static_cast<std::int16_t>(dots[d].second), colour);
     }
     if (order == 0) OutTextXY(0, 300, text);
+    // Now and then a dot put out again in black.
+    if (rng() % 4 == 0)
+      PutPixel(static_cast<std::int16_t>(dots[0].first), static_cast<std::int16_t>(dots[0].second), kBlack);
     const Drawn frame = DrawnUnderDots(CurrentScreen());
     if (!shown.Take(frame)) {
       display = CurrentScreen().pixels();
