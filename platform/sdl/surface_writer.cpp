@@ -199,8 +199,8 @@ namespace {
 // Each dot at whole scale K into a 32-bit surface whose frame starts at base,
 // in the colour colour(dot) gives.
 template <int K, typename Colour>
-void ScaledDots(Colour colour, std::span<const std::uint32_t> dots, const std::uint32_t* table, std::uint8_t* base,
-                std::ptrdiff_t pitch) {
+void ScaledDotsIn(Colour colour, std::span<const std::uint32_t> dots, const std::uint32_t* table, std::uint8_t* base,
+                  std::ptrdiff_t pitch) {
   if (K == 1 && pitch == std::ptrdiff_t{kW} * 4) {
     // Rows follow each other as in the frame: a dot's place is its offset.
     // Four at a time, as the loop's own count and test would otherwise be
@@ -225,13 +225,15 @@ void ScaledDots(Colour colour, std::span<const std::uint32_t> dots, const std::u
   }
 }
 
+// The same, each dot in its colour in frame, or (frame null) in the one its
+// record gives.
 template <int K>
 void ScaledDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, const std::uint32_t* table,
                 std::uint8_t* base, std::ptrdiff_t pitch) {
   if (frame == nullptr) {
-    ScaledDots<K>([](std::uint32_t d) { return DotColour(d); }, dots, table, base, pitch);
+    ScaledDotsIn<K>([](std::uint32_t d) { return DotColour(d); }, dots, table, base, pitch);
   } else {
-    ScaledDots<K>([frame](std::uint32_t d) { return frame[DotIndex(d)] & 0x0F; }, dots, table, base, pitch);
+    ScaledDotsIn<K>([frame](std::uint32_t d) { return frame[DotIndex(d)] & 0x0F; }, dots, table, base, pitch);
   }
 }
 
