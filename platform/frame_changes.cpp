@@ -119,8 +119,7 @@ bool ShownFrame::Compare(const Drawn& next_frame) {
   // wherever no cell is: the cells were compared above. Of dots not in the
   // pixels, so only if as many of them lie over the cells in both frames:
   // else a dot over a cell in one frame may be under its glyph in the other.
-  const bool same_dots = before.size() == next.dots.size() &&
-                         std::min(next.unpainted, next.dots.size()) == unpainted_ &&
+  const bool same_dots = before.size() == next.dots.size() && next.painted() == painted_ &&
                          std::equal(before.begin(), before.end(), next.dots.begin());
   if (!same_dots) {
     before_ = before;
@@ -144,12 +143,23 @@ bool ShownFrame::Compare(const Drawn& next_frame) {
 
 void ShownFrame::Keep(const Drawn& next) {
   dot_columns_ = next_columns_;
-  unpainted_ = std::min(next.unpainted, next.dots.size());
+  painted_ = next.painted();
   // The lists' dots of the frame shown before stay where they are; those of
   // next move to the copy.
   KeepRecord(next);
   if (!after_.empty()) after_ = dots_[current_];
   valid_ = next.complete;
+}
+
+ListedDots ListedDotsOf(const ShownFrame& shown, const Drawn& next) {
+  const std::span<const std::uint32_t> after = shown.after_dots();
+  if (!after.empty()) {
+    const std::size_t painted = std::min(next.painted(), after.size());
+    return {shown.before_dots(), after.first(painted), after.subspan(painted)};
+  }
+  // The same dots as before, or none: those in the pixels are as shown,
+  // and those not are written again where a span may have gone under them.
+  return {shown.before_dots(), {}, shown.spans().empty() ? std::span<const std::uint32_t>{} : next.dots_over()};
 }
 
 void ShownFrame::ShowBlank() {

@@ -30,6 +30,10 @@ struct Drawn {
   // over the pixels and over the dots before it (see DrawnUnderDots).
   static constexpr std::size_t kAllPainted = ~std::size_t{0};
   std::size_t unpainted = kAllPainted;
+
+  // How many of the dots are in pixels, and those that are not.
+  std::size_t painted() const { return std::min(unpainted, dots.size()); }
+  std::span<const std::uint32_t> dots_over() const { return dots.subspan(painted()); }
 };
 
 // The screen's frame as drawn so far.
@@ -117,9 +121,20 @@ class ShownFrame {
   std::vector<Band> bands_;
   // The columns of the shown frame's dots, per band.
   std::array<BandColumns, kBands> dot_columns_{};
-  // Where the shown frame's dots that are not in its pixels begin.
-  std::size_t unpainted_ = 0;
+  // How many of the shown frame's dots are in its pixels.
+  std::size_t painted_ = 0;
 };
+
+// The dots that the frame compared last lists (ShownFrame::Compare, or
+// Take, returned true), as a display writes them to show next: before and
+// in_pixels in next's colour in its pixels, then, after everything else,
+// over in the colours of next's record.
+struct ListedDots {
+  std::span<const std::uint32_t> before;     // of the frame shown before
+  std::span<const std::uint32_t> in_pixels;  // next's, in its pixels
+  std::span<const std::uint32_t> over;       // next's, not in its pixels
+};
+ListedDots ListedDotsOf(const ShownFrame& shown, const Drawn& next);
 
 // Calls write(at, colour) for each pixel, by its place in the screen's
 // pixels, that the frame compared last lists (ShownFrame::Compare, or Take,
@@ -129,23 +144,14 @@ class ShownFrame {
 template <typename Write>
 void ForEachListed(const ShownFrame& shown, const Drawn& next, Write write) {
   const std::uint8_t* pixels = next.pixels;
-  for (const std::uint32_t d : shown.before_dots()) write(DotIndex(d), pixels[DotIndex(d)]);
+  const ListedDots dots = ListedDotsOf(shown, next);
+  for (const std::uint32_t d : dots.before) write(DotIndex(d), pixels[DotIndex(d)]);
   for (const Span& s : shown.spans()) {
     const auto at = static_cast<std::size_t>(s.y * kScreenWidth + s.x);
     for (std::size_t i = 0; i < static_cast<std::size_t>(s.w); ++i) write(at + i, pixels[at + i]);
   }
-  // next's dots come after everything else: those not in its pixels lie
-  // over what was written above. With the same dots as before (none
-  // listed), those in the pixels are as shown, and those not are written
-  // again where a span may have gone under them.
-  const std::span<const std::uint32_t> dots = shown.after_dots().empty() ? next.dots : shown.after_dots();
-  const std::size_t painted = std::min(next.unpainted, dots.size());
-  if (!shown.after_dots().empty()) {
-    for (std::size_t i = 0; i < painted; ++i) write(DotIndex(dots[i]), pixels[DotIndex(dots[i])]);
-  } else if (shown.spans().empty()) {
-    return;
-  }
-  for (std::size_t i = painted; i < dots.size(); ++i) write(DotIndex(dots[i]), DotColour(dots[i]));
+  for (const std::uint32_t d : dots.in_pixels) write(DotIndex(d), pixels[DotIndex(d)]);
+  for (const std::uint32_t d : dots.over) write(DotIndex(d), DotColour(d));
 }
 
 }  // namespace xyscope

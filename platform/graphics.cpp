@@ -19,8 +19,6 @@ struct ScreenAccess {
     s.PaintDots();
     return s.pixels_;
   }
-  // Of the dots recorded, how many are in the pixels.
-  static int painted(const Screen& s) { return s.painted_; }
   static void touch(Screen& s) { ++s.generation_; }
   static void set_open(Screen& s, bool open, bool watched) {
     s.open_ = open;
@@ -142,7 +140,7 @@ void ClearDevice() {
     const std::uint32_t* dots = g_screen.dots();
     // The count is read once: the stores are bytes, which the compiler must
     // otherwise take to change it.
-    const int count = ScreenAccess::painted(g_screen);
+    const int count = g_screen.painted();
     int i = 0;
     for (; i + 4 <= count; i += 4) {  // four at a time, as in the present
       px[DotIndex(dots[i])] = kBlack;

@@ -279,8 +279,6 @@ bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
     return false;
   }
   if (!full_ && shown_.spans().empty() && shown_.before_dots().empty() && shown_.after_dots().empty()) return true;
-  // Of the frame's dots, those from here on are not in its pixels.
-  const std::size_t painted = std::min(frame.unpainted, frame.dots.size());
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
     valid_ = false;
     return false;
@@ -292,7 +290,7 @@ bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
     } else {
       WriteGeneric(frame.pixels, all, surface);
     }
-    WriteDots(nullptr, frame.dots.subspan(painted), surface);
+    WriteDots(nullptr, frame.dots_over(), surface);
     rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
   } else {
     for (const Span& s : shown_.spans()) {
@@ -303,16 +301,11 @@ bool SurfaceWriter::Write(const Drawn& frame, SDL_Surface* surface) {
         WriteGeneric(frame.pixels, r, surface);
       }
     }
-    WriteDots(frame.pixels, shown_.before_dots(), surface);
-    // The frame's dots come last, those not in its pixels over the rest,
-    // as ForEachListed has them.
-    const std::span<const std::uint32_t> after = shown_.after_dots();
-    if (!after.empty()) {
-      WriteDots(frame.pixels, after.first(std::min(painted, after.size())), surface);
-      WriteDots(nullptr, after.subspan(std::min(painted, after.size())), surface);
-    } else if (!shown_.spans().empty()) {
-      WriteDots(nullptr, frame.dots.subspan(painted), surface);
-    }
+    // The dots not in the frame's pixels come last, over the rest.
+    const ListedDots dots = ListedDotsOf(shown_, frame);
+    WriteDots(frame.pixels, dots.before, surface);
+    WriteDots(frame.pixels, dots.in_pixels, surface);
+    WriteDots(nullptr, dots.over, surface);
     for (const Box& b : shown_.boxes())
       rects_.push_back(ToSurface(SDL_Rect{b.left, b.top, b.right - b.left, b.bottom - b.top}));
   }

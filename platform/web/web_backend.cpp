@@ -241,9 +241,7 @@ void WebBackend::PresentPixels(const Screen& screen) {
     for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
       rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
     }
-    for (std::size_t i = std::min(frame.unpainted, frame.dots.size()); i < frame.dots.size(); ++i) {
-      put(DotIndex(frame.dots[i]), DotColour(frame.dots[i]));
-    }
+    for (const std::uint32_t d : frame.dots_over()) put(DotIndex(d), DotColour(d));
     if (!rehearsing_) xy_present(0, 0, kScreenWidth, kScreenHeight);
     shown_.Keep(frame);
     return;
