@@ -347,13 +347,18 @@
           if (kept[i].textContent !== line) kept[i].textContent = line;
         });
       },
-      // Puts the rectangle (x, y, w, h) of the frame.
-      present(x, y, w, h) {
+      // Puts the frame: all of it, though a key changes a few thousand of
+      // its pixels. In Firefox a put that covers the canvas costs some
+      // 0.03 ms less than one of the box around the changes (probably as it
+      // need not copy the canvas's last picture first). In Chromium and WebKit
+      // it costs 0.07 and 0.04 ms more, as much as their floor pages'
+      // puts, which are whole frames too.
+      present() {
         if (!shown) {
           shown = true;
           afterFirstFrame(screen, rehearse);
         }
-        context.putImageData(image, 0, 0, x, y, w, h);
+        context.putImageData(image, 0, 0);
       },
       line(text) {
         endArea.hidden = false;

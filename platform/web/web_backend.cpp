@@ -30,7 +30,7 @@ extern "C" {
 // clang-format off
 EM_JS(int, xy_open, (const void* rgba, int bytes), { return Module.xyscope.open(HEAPU8.buffer, rgba, bytes) ? 1 : 0; });
 EM_JS(void, xy_close, (), { Module.xyscope.close(); });
-EM_JS(void, xy_present, (int x, int y, int w, int h), { Module.xyscope.present(x, y, w, h); });
+EM_JS(void, xy_present, (), { Module.xyscope.present(); });
 // Opaque black in `words` RGBA pixels from rgba, by the browser's own fill:
 // on the first frame the engine may not have compiled the module's loops yet.
 EM_JS(void, xy_fill_black, (void* rgba, int words), { HEAPU32.fill(0xFF000000, rgba >> 2, (rgba >> 2) + words); });
@@ -242,19 +242,15 @@ void WebBackend::PresentPixels(const Screen& screen) {
       rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
     }
     for (const std::uint32_t d : frame.dots_over()) put(DotIndex(d), DotColour(d));
-    if (!rehearsing_) xy_present(0, 0, kScreenWidth, kScreenHeight);
+    if (!rehearsing_) xy_present();
     shown_.Keep(frame);
     return;
   }
-  // Only what the old and new frames drew is converted, and only the box
-  // around it is put, in one putImageData: the canvas copy, not the
-  // program, is the cost.
+  // Only what the old and new frames drew is converted. All of the frame is
+  // put, even the same picture: the page still sees the frame for this key
+  // arrive.
   ForEachListed(shown_, frame, put);
-  // With the same picture, the box is empty: the page still sees the
-  // frame for this key arrive.
-  Box all{};
-  for (const Box& b : shown_.boxes()) all = Union(all, b);
-  if (!rehearsing_) xy_present(all.left, all.top, all.right - all.left, all.bottom - all.top);
+  if (!rehearsing_) xy_present();
   shown_.Keep(frame);
 }
 
@@ -278,7 +274,7 @@ void WebBackend::EndRehearsal() {
   // The program's frame is all in rgba_; if it is not the canvas's, every
   // pixel of it goes out.
   if (!rehearsed_from_.Compare(DrawnUnderDots(CurrentScreen())) || !rehearsed_from_.boxes().empty()) {
-    xy_present(0, 0, kScreenWidth, kScreenHeight);
+    xy_present();
   }
   PresentText();
 }
