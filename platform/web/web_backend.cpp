@@ -234,22 +234,19 @@ void WebBackend::PresentPixels(const Screen& screen) {
     const std::uint32_t v = static_cast<std::uint32_t>(rgba_pairs_[colour & 0x0Fu]);
     std::memcpy(rgba + 4 * at, &v, 4);
   };
-  // The frame is kept as shown after its put: the copy of its record is
-  // not on the way from the key to the frame.
   if (!shown_.Compare(frame)) {
     const std::uint8_t* pixels = frame.pixels;
     for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
       rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
     }
     for (const std::uint32_t d : frame.dots_over()) put(DotIndex(d), DotColour(d));
-    if (!rehearsing_) xy_present();
-    shown_.Keep(frame);
-    return;
+  } else {
+    // Only what the old and new frames drew is converted.
+    ForEachListed(shown_, frame, put);
   }
-  // Only what the old and new frames drew is converted. All of the frame is
-  // put, even the same picture: the page still sees the frame for this key
-  // arrive.
-  ForEachListed(shown_, frame, put);
+  // All of the frame is put, even the same picture: the page still sees the
+  // frame for this key arrive. The frame is kept as shown after its put:
+  // the copy of its record is not on the way from the key to the frame.
   if (!rehearsing_) xy_present();
   shown_.Keep(frame);
 }
