@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/graphics.h"
+#include "platform/core/backend.h"
+#include "platform/core/graphics.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 #include "platform/posix/std_fds.h"
 #include "platform/posix/tty_console.h"
-#include "platform/quoted.h"
+#include "platform/core/quoted.h"
 #include "src/oscilloscope.h"
-#include "tools/png_writer.h"
-#include "tools/render_args.h"
+#include "tools/render/png_writer.h"
+#include "tools/render/render_args.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope {

@@ -45,11 +45,10 @@ function(xyscope_check_includes root)
       list(APPEND wrong "${rel}: ${line} (entry points live in app/, not in platform/)")
     endforeach()
   endforeach()
-  # The core is the top folder of platform/: standard headers (no extension)
-  # and its own.
-  _xyscope_only_includes("${root}" "platform/*" "<[a-z_0-9]+>|\"platform/[a-z_0-9]+\\.(h|inc)\""
+  # The core is platform/core/: standard headers (no extension) and its own.
+  _xyscope_only_includes("${root}" "platform/core/*" "<[a-z_0-9]+>|\"platform/core/[a-z_0-9]+\\.(h|inc)\""
     "the platform core needs only the standard library" wrong)
-  _xyscope_only_includes("${root}" "src/*" "<[a-z_0-9]+>|\"(src|platform)/[a-z_0-9]+\\.h\""
+  _xyscope_only_includes("${root}" "src/*" "<[a-z_0-9]+>|\"(src|platform/core)/[a-z_0-9]+\\.h\""
     "the program sees only the platform core and the standard library" wrong)
   if(wrong)
     list(JOIN wrong "\n" text)

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 
 namespace {
 

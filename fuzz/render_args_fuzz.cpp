@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/quoted.h"
-#include "tools/render_args.h"
+#include "platform/core/quoted.h"
+#include "tools/render/render_args.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // key until Esc, and says goodbye on the console.
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/graphics.h"
+#include "platform/core/console.h"
+#include "platform/core/cp866.h"
+#include "platform/core/graphics.h"
 #include "src/address.h"
 #include "src/oscilloscope.h"
 

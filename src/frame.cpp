@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp866.h"
-#include "platform/graphics.h"
+#include "platform/core/cp866.h"
+#include "platform/core/graphics.h"
 #include "src/oscilloscope.h"
 #include "src/wave.h"
 

@@ -1,6 +1,6 @@
 // The key controls: six extended keys change the Y signal.
-#include "platform/keyboard.h"
-#include "platform/pc_keys.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/pc_keys.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 #include "platform/posix/tty_console.h"
 
 namespace xyscope {

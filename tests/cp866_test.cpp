@@ -1,5 +1,5 @@
 // Code page 866 both ways.
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace xyscope::testing {
 

@@ -1,6 +1,6 @@
 // Finding what changed from the frames' records: every changed pixel is
 // written and shown, whatever keys made the frames, and little else is.
-#include "platform/frame_changes.h"
+#include "platform/core/frame_changes.h"
 
 #include <algorithm>
 #include <random>

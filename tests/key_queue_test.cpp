@@ -1,11 +1,11 @@
 // The type-ahead queue every front end shares: order kept, Ctrl+Break first.
-#include "platform/key_queue.h"
+#include "platform/core/key_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 
 namespace xyscope {
 namespace {

@@ -15,11 +15,11 @@
 #include <functional>
 #include <thread>
 
-#include "platform/quoted.h"
+#include "platform/core/quoted.h"
 #include "tests/facts.h"
 #include "tests/test_support.h"
-#include "tools/png_writer.h"
-#include "tools/render_args.h"
+#include "tools/render/png_writer.h"
+#include "tools/render/render_args.h"
 
 namespace xyscope::render {
 namespace {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/desktop/desktop_backend.h"
-#include "platform/graphics.h"
-#include "platform/pc_keys.h"
+#include "platform/core/graphics.h"
+#include "platform/core/pc_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "src/oscilloscope.h"
 

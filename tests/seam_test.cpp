@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/core/backend.h"
+#include "platform/core/console.h"
+#include "platform/core/graphics.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/keyboard.h"
+#include "platform/core/keyboard.h"
 
 namespace xyscope {
 namespace {

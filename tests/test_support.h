@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/cp866.h"
-#include "platform/font8x8.h"
-#include "platform/graphics.h"
+#include "platform/core/backend.h"
+#include "platform/core/cp866.h"
+#include "platform/core/font8x8.h"
+#include "platform/core/graphics.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 #include "platform/posix/tty_console.h"
 #include "platform/sdl/sdl_window.h"
 

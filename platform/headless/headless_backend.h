@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/key_run.h"
+#include "platform/core/backend.h"
+#include "platform/core/graphics.h"
+#include "platform/core/key_run.h"
 
 namespace xyscope {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <clocale>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 
 namespace xyscope {
 

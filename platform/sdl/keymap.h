@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace xyscope::sdl {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics.h"
-#include "platform/pc_keys.h"
-#include "platform/quoted.h"
+#include "platform/core/graphics.h"
+#include "platform/core/pc_keys.h"
+#include "platform/core/quoted.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/native.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/key_queue.h"
+#include "platform/core/backend.h"
+#include "platform/core/key_queue.h"
 #include "platform/sdl/surface_writer.h"
 
 namespace xyscope::sdl {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame_changes.h"
-#include "platform/graphics.h"
+#include "platform/core/frame_changes.h"
+#include "platform/core/graphics.h"
 
 namespace xyscope::sdl {
 

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "platform/cp866.h"
-#include "platform/pc_keys.h"
+#include "platform/core/cp866.h"
+#include "platform/core/pc_keys.h"
 
 namespace xyscope::web {
 

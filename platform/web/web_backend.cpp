@@ -10,7 +10,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 #include "platform/web/keymap.h"
 
 namespace {

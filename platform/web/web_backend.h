@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
-#include "platform/frame_changes.h"
-#include "platform/graphics.h"
-#include "platform/key_queue.h"
+#include "platform/core/backend.h"
+#include "platform/core/frame_changes.h"
+#include "platform/core/graphics.h"
+#include "platform/core/key_queue.h"
 
 namespace xyscope::web {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 
 namespace xyscope::win32 {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace xyscope::win32 {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/pc_keys.h"
+#include "platform/core/graphics.h"
+#include "platform/core/pc_keys.h"
 #include "platform/win32/keymap.h"
 
 namespace xyscope::win32 {

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/backend.h"
-#include "platform/key_queue.h"
+#include "platform/core/backend.h"
+#include "platform/core/key_queue.h"
 #include "platform/win32/console.h"
 
 namespace xyscope::win32 {

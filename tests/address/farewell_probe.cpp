@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 #include "src/oscilloscope.h"
 
 int main() {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 #include "platform/win32/console.h"
 #include "platform/win32/keymap.h"
 #include "platform/win32/win32_backend.h"

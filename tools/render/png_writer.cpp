@@ -1,5 +1,5 @@
 // PNG output through libpng, and the choice of how to reach the path.
-#include "tools/png_writer.h"
+#include "tools/render/png_writer.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -19,7 +19,7 @@
 #include <random>
 #include <utility>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace xyscope {
 

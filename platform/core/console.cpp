@@ -1,11 +1,11 @@
 // Console lines and process end, routed to the installed backend.
-#include "platform/console.h"
+#include "platform/core/console.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
-#include "platform/graphics.h"
+#include "platform/core/backend.h"
+#include "platform/core/graphics.h"
 
 namespace xyscope {
 

@@ -1,5 +1,5 @@
 // Finding what changed from the two frames' records of what they drew.
-#include "platform/frame_changes.h"
+#include "platform/core/frame_changes.h"
 
 #include <algorithm>
 #include <cstring>

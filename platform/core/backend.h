@@ -14,8 +14,8 @@
 //   FinalStatus       (optional) the exit status for a program's exit code
 //   Exit              end the process; never returns
 // and its entry point in app/ calls SetBackend before anything else. A
-// front end keeps its key table on platform/pc_keys.h, and may use the
-// type-ahead queue in platform/key_queue.h.
+// front end keeps its key table on platform/core/pc_keys.h, and may use the
+// type-ahead queue in platform/core/key_queue.h.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 // The graphics layer's drawing operations on the in-memory screen.
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/font8x8.h"
+#include "platform/core/backend.h"
+#include "platform/core/console.h"
+#include "platform/core/font8x8.h"
 
 namespace xyscope {
 

@@ -1,5 +1,5 @@
 // Key names and options of xyscope-render.
-#include "tools/render_args.h"
+#include "tools/render/render_args.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/cp866.h"
-#include "platform/pc_keys.h"
-#include "platform/quoted.h"
+#include "platform/core/cp866.h"
+#include "platform/core/pc_keys.h"
+#include "platform/core/quoted.h"
 
 namespace xyscope::render {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace xyscope {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace xyscope {
 

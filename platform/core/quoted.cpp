@@ -1,7 +1,7 @@
 // Quoting outside text for messages.
-#include "platform/quoted.h"
+#include "platform/core/quoted.h"
 
-#include "platform/cp866.h"
+#include "platform/core/cp866.h"
 
 namespace xyscope {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/key_run.h"
+#include "platform/core/backend.h"
+#include "platform/core/key_run.h"
 
 namespace xyscope::render {
 

@@ -1,11 +1,11 @@
 // The two-read key protocol over the backend's queue of key presses.
-#include "platform/keyboard.h"
+#include "platform/core/keyboard.h"
 
 #include <optional>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/core/backend.h"
+#include "platform/core/console.h"
+#include "platform/core/graphics.h"
 
 namespace xyscope {
 

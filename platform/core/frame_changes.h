@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace xyscope {
 
