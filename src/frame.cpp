@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/cp866.h"
 #include "platform/core/graphics.h"
 #include "src/oscilloscope.h"
-#include "src/wave.h"
 
 namespace xyscope {
 
@@ -63,105 +62,20 @@ LabelLine SignalLabel(std::string_view title, std::int16_t amplitude, std::int16
   return line;
 }
 
-// The angles of the sweep, in order: 0, 0.01, 0.02, ... The sweep ends at
-// 2*pi = 6.2832, so the last angle is 6.28 and there are 629: the next,
-// 6.29, is past the end. The angle is accumulated by design; its rounding
-// (under 1e-12) is far inside the 0.0032 margin between 6.28 and 2*pi, so
-// it does not change the count. The same for every frame, so made once.
-constexpr std::size_t kDotRoom = 640;  // for the 629 dots
-struct Sweep {
-  std::array<double, kDotRoom> angles{};
-  std::size_t count = 0;
-};
-const Sweep& TheSweep() {
-  // Filled at the first call, not at compile time: a constant initializer
-  // would put the 5 KB of angles in every build, the page's module included.
-  static Sweep sweep;
-  if (sweep.count == 0) {
-    for (double angle = 0.0; angle <= kSweepEnd && sweep.count < sweep.angles.size(); angle += kSweepStep) {
-      sweep.angles[sweep.count++] = angle;
-    }
-  }
-  return sweep;
-}
-
-// One signal's wave for one multiplier and phase: its angle at each dot of
-// the sweep, its sines or cosines there, and the coordinates they give for
-// the centre and amplitude last asked.
-struct Wave {
-  wave::Trig f = wave::Trig::kSine;
+// X's sines along the sweep. X's settings never change, so its 629 sines
+// are worked out once; they are made again only if the settings differ.
+struct SineTable {
   std::int16_t multiplier = 0;
-  double phase = 0.0;
-  bool known = false;
-  std::size_t count = 0;
-  std::array<double, kDotRoom> angles{};
-  std::array<double, kDotRoom> near{};  // wave::Near of each angle
-  bool placed = false;
-  int centre = 0;
-  std::int16_t amplitude = 0;
-  std::array<std::int16_t, kDotRoom> coordinates{};
-
-  // centre + trunc(amplitude * sin or cos of each angle), as the formula.
-  const std::int16_t* Coordinates(int at, std::int16_t size) {
-    if (!placed || at != centre || size != amplitude) {
-      wave::Place(f, angles.data(), near.data(), count, at, size, coordinates.data());
-      placed = true;
-      centre = at;
-      amplitude = size;
-    }
-    return coordinates.data();
-  }
+  double phase = -1.0;
+  std::vector<double> sines;
 };
 
-// The waves of the last frames, kept because most keys (Home, End, every
-// letter, and all keys for X) leave a signal's multiplier and phase alone,
-// and a key that undoes the one before it (Left after Right, Up after Down)
-// comes back to the settings before; the same 629 values would be computed
-// again. A cache, not program state: it changes no setting, no caller can
-// see it, and the coordinates it gives are those of the formula for the same
-// settings at the same accumulated angle.
-class WaveMemo {
- public:
-  explicit WaveMemo(wave::Trig f) : f_(f) {}
-
-  // The wave for (multiplier, phase), each dot's angle being angle(sweep),
-  // a straight line in the sweep (multiplier * sweep + a phase angle),
-  // computed when neither kept wave is for these settings.
-  template <typename F>
-  Wave& For(std::int16_t multiplier, double phase, F angle) {
-    for (Wave& w : waves_) {
-      if (w.known && w.multiplier == multiplier && std::memcmp(&w.phase, &phase, sizeof phase) == 0) {
-        last_ = static_cast<std::size_t>(&w - waves_.data());
-        return w;
-      }
-    }
-    // The one not used last makes room.
-    last_ = 1 - last_;
-    Wave& w = waves_[last_];
-    w.f = f_;
-    w.multiplier = multiplier;
-    w.phase = phase;
-    const Sweep& sweep = TheSweep();
-    const std::size_t count = sweep.count;
-    for (std::size_t i = 0; i < count; ++i) w.angles[i] = angle(sweep.angles[i]);
-    w.count = count;
-    // An angle goes with the sweep in a straight line, so none is larger in
-    // size than the first or the last; twice that covers any rounding.
-    const double bound = count == 0 ? 0.0 : 2 * std::max(std::fabs(w.angles[0]), std::fabs(w.angles[count - 1]));
-    wave::NearAll(f_, w.angles.data(), w.count, bound, w.near.data());
-    w.placed = false;
-    w.known = true;
-    return w;
-  }
-
- private:
-  wave::Trig f_;
-  std::array<Wave, 2> waves_{};
-  std::size_t last_ = 0;
-};
-
-WaveMemo g_sine_x(wave::Trig::kSine);
-WaveMemo g_cosine_y(wave::Trig::kCosine);
+// centre + trunc(amplitude * wave), the product truncated toward zero to 32
+// bits and the sum taken in its low 16 bits, as a signed value.
+std::int16_t Coordinate(int centre, std::int16_t amplitude, double wave) {
+  const auto offset = static_cast<std::int32_t>(std::trunc(amplitude * wave));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(centre + offset)));
+}
 
 }  // namespace
 
@@ -174,16 +88,22 @@ void DrawFrame() {
   OutTextXY(kLabelX, kLabelYSignalY, SignalLabel(kStudiedTitle, s.AmplitudeY, s.MultiplierY, s.PhaseY).text());
   // X takes the sine and Y the cosine, so the default figure is a ring: a
   // dot is at centre + trunc(amplitude * wave(multiplier * sweep + phase *
-  // pi/6)) on each axis, in 16 bits. A wave is worked out once for its
-  // multiplier and phase, then taken from the memo (see WaveMemo and
-  // wave::Place).
-  Wave& x = g_sine_x.For(s.MultiplierX, s.PhaseX,
-                         [&](double sweep) { return s.MultiplierX * sweep + s.PhaseX * kPhaseUnit; });
-  Wave& y = g_cosine_y.For(s.MultiplierY, s.PhaseY,
-                           [&](double sweep) { return s.MultiplierY * sweep + s.PhaseY * kPhaseUnit; });
-  const std::int16_t* xs = x.Coordinates(kCentreX, s.AmplitudeX);
-  const std::int16_t* ys = y.Coordinates(kCentreY, s.AmplitudeY);
-  for (std::size_t dot = 0; dot < x.count; ++dot) PutPixel(xs[dot], ys[dot], kDotColour);
+  // pi/6)) on each axis, in 16 bits. The sweep angle is accumulated, not
+  // counted: its rounding (under 1e-12) is far inside the 0.0032 between
+  // 6.28 and 2*pi, so there are 629 dots, the last at 6.28.
+  static SineTable x;
+  if (x.multiplier != s.MultiplierX || x.phase != s.PhaseX) {
+    x = SineTable{s.MultiplierX, s.PhaseX, {}};
+    for (double sweep = 0.0; sweep <= kSweepEnd; sweep += kSweepStep) {
+      x.sines.push_back(std::sin(s.MultiplierX * sweep + s.PhaseX * kPhaseUnit));
+    }
+  }
+  double sweep = 0.0;
+  for (const double sine : x.sines) {
+    const double cosine = std::cos(s.MultiplierY * sweep + s.PhaseY * kPhaseUnit);
+    PutPixel(Coordinate(kCentreX, s.AmplitudeX, sine), Coordinate(kCentreY, s.AmplitudeY, cosine), kDotColour);
+    sweep += kSweepStep;
+  }
 }
 
 }  // namespace xyscope

@@ -117,7 +117,7 @@ std::vector<Dot> GreenPixels(const Screen& screen) {
   std::vector<Dot> lit;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      if (screen.at(x, y) == kLightGreen) lit.push_back({x, y});
+      if (PixelAt(x, y) == kLightGreen) lit.push_back({x, y});
     }
   }
   return lit;
@@ -126,7 +126,7 @@ std::vector<Dot> GreenPixels(const Screen& screen) {
 TEST_F(FrameTest, DefaultFigureIsARingAroundTheCentre) {
   const Screen& screen = Draw(kDefaults);
   // The first dot is straight below the centre.
-  EXPECT_EQ(screen.at(300, 250), kLightGreen);
+  EXPECT_EQ(PixelAt(300, 250), kLightGreen);
   const auto lit = GreenPixels(screen);
   ASSERT_FALSE(lit.empty());
   for (const Dot& d : lit) {
@@ -161,8 +161,8 @@ TEST_F(FrameTest, ZeroAmplitudeFlattensTheFigureOntoTheCentreLine) {
 TEST_F(FrameTest, NegativeAmplitudeMirrorsTopToBottom) {
   const Screen& down = Draw(WithY(-10, 1, 0));
   const auto mirrored = GreenPixels(down);
-  const Screen& up = Draw(WithY(10, 1, 0));
-  for (const Dot& d : mirrored) EXPECT_EQ(up.at(d.x, 300 - d.y), kLightGreen) << d.x << "," << d.y;
+  Draw(WithY(10, 1, 0));
+  for (const Dot& d : mirrored) EXPECT_EQ(PixelAt(d.x, 300 - d.y), kLightGreen) << d.x << "," << d.y;
 }
 
 TEST_F(FrameTest, DotsAboveTheScreenAreDroppedAndDotsOnTheLabelsCoverThem) {
@@ -178,7 +178,7 @@ TEST_F(FrameTest, DotsAboveTheScreenAreDroppedAndDotsOnTheLabelsCoverThem) {
   EXPECT_EQ(backend_.pixel_calls(), 629u) << "off-screen dots are skipped, not the rest of the sweep";
   for (const Dot& d : on_labels) {
     EXPECT_TRUE((d.x >= 235 && d.x <= 245) || (d.x >= 354 && d.x <= 365)) << d.x;
-    EXPECT_EQ(screen.at(d.x, d.y), kLightGreen) << "the dot is drawn over the label";
+    EXPECT_EQ(PixelAt(d.x, d.y), kLightGreen) << "the dot is drawn over the label";
   }
 }
 
@@ -203,6 +203,26 @@ SignalSettingsRecord AfterKey(SignalSettingsRecord s, KeyPress key) {
     default: break;
   }
   return s;
+}
+
+// The first key of a run, from the default figure, as a student's first
+// press: the frame it gives is the formulas' for the settings it makes.
+TEST_F(FrameTest, TheFirstKeyFromTheDefaultFigureGivesTheFormulasFrame) {
+  const struct {
+    KeyPress key;
+    SignalSettingsRecord settings;
+  } cases[] = {
+      {kRight, {100, 100, 1, 0, 0.0, 0.0}}, {kDown, {100, 100, 1, 1, 0.0, 11.0}},
+      {kLeft, {100, 100, 1, 2, 0.0, 0.0}},  {kUp, {100, 100, 1, 1, 0.0, 1.0}},
+      {kHome, {100, 110, 1, 1, 0.0, 0.0}},  {kEnd, {100, 90, 1, 1, 0.0, 0.0}},
+  };
+  for (const auto& c : cases) {
+    Install({c.key, kEsc});
+    EXPECT_EQ(RunOscilloscope(), 0);
+    const Screen::Pixels frame = ExpectedFrame(c.settings);
+    ASSERT_EQ(backend_.last_frame().size(), frame.size());
+    EXPECT_EQ(FirstDifference(backend_.last_frame().data(), frame.data()), "") << "key " << int{c.key.code};
+  }
 }
 
 // Random walks of keys from the defaults and from the edges of 16 bits, each

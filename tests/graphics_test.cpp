@@ -44,7 +44,7 @@ TEST_F(Graphics, ASecondInitGraphKeepsTheOpenScreenAndClearsIt) {
   InitGraph(driver, mode, "");
   EXPECT_EQ(driver, kVga);
   EXPECT_TRUE(CurrentScreen().is_open());
-  EXPECT_EQ(CurrentScreen().at(5, 5), 0) << "cleared";
+  EXPECT_EQ(PixelAt(5, 5), 0) << "cleared";
   EXPECT_EQ(backend_.close_count(), 0);
 }
 
@@ -79,8 +79,8 @@ TEST_F(Graphics, PixelsOffTheScreenAreDropped) {
   int lit = 0;
   for (std::uint8_t p : CurrentScreen().pixels()) lit += p != 0;
   EXPECT_EQ(lit, 2);
-  EXPECT_EQ(CurrentScreen().at(639, 479), 10);
-  EXPECT_EQ(CurrentScreen().at(0, 0), 10);
+  EXPECT_EQ(PixelAt(639, 479), 10);
+  EXPECT_EQ(PixelAt(0, 0), 10);
 }
 
 TEST_F(Graphics, TextIsWhiteOverATransparentBackground) {
@@ -90,7 +90,7 @@ TEST_F(Graphics, TextIsWhiteOverATransparentBackground) {
   const Glyph& a = kFont8x8['A'];
   for (int col = 0; col < 8; ++col) {
     const bool ink = (a[0] & (0x80 >> col)) != 0;
-    EXPECT_EQ(CurrentScreen().at(col, 20), ink ? kWhite : 4) << col;
+    EXPECT_EQ(PixelAt(col, 20), ink ? kWhite : 4) << col;
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(Graphics, ACellIsDrawnWhenItsLastColumnAndRowAreOnTheScreen) {
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {
         const bool inside = x >= c.x && x < c.x + 8 && y >= c.y && y < c.y + 8;
-        const std::uint8_t p = CurrentScreen().at(x, y);
+        const std::uint8_t p = PixelAt(x, y);
         lit += p != 0;
         if (p != 0) {
           ASSERT_TRUE(c.drawn && inside) << "(" << c.x << ", " << c.y << "): stray pixel " << x << "," << y;
@@ -132,9 +132,9 @@ TEST_F(Graphics, ACellIsDrawnWhenItsLastColumnAndRowAreOnTheScreen) {
   }
 }
 
-TEST_F(Graphics, TheInkBoxHoldsWhatWasDrawnInColourSinceTheLastClear) {
+TEST_F(Graphics, TheDrawnBoxHoldsWhatWasDrawnInColourSinceTheLastClear) {
   OpenScreen();
-  EXPECT_TRUE(CurrentScreen().ink().empty()) << "a new screen is all black";
+  EXPECT_TRUE(CurrentScreen().drawn().empty()) << "a new screen is all black";
   struct Step {
     const char* what;
     std::function<void()> draw;
@@ -153,42 +153,14 @@ TEST_F(Graphics, TheInkBoxHoldsWhatWasDrawnInColourSinceTheLastClear) {
   };
   for (const Step& step : steps) {
     step.draw();
-    EXPECT_EQ(CurrentScreen().ink(), step.ink) << step.what;
+    EXPECT_EQ(CurrentScreen().drawn(), step.ink) << step.what;
   }
 }
 
-// An observer that reads only clears and text (the page's label mirror) is
-// told of those and not of dots, and the dots go into the screen and its
-// record as when nobody watches.
-TEST_F(Graphics, AnObserverOfTextAloneIsNotToldOfDotsAndTheyAreRecorded) {
-  OpenScreen();
-  struct TextOnly final : DrawObserver {
-    int clears = 0, texts = 0, pixels = 0;
-    void OnClear() override { ++clears; }
-    void OnText(int, int, std::string_view) override { ++texts; }
-    void OnPixel(int, int, int) override { ++pixels; }
-    bool WatchesPixels() const override { return false; }
-  } text_only;
-  SetDrawObserver(&text_only);
-  ClearDevice();
-  OutTextXY(0, 300, "AB");
-  PutPixel(5, 7, kLightGreen);
-  PutPixel(-1, 3, kLightGreen);  // off the screen: the checked path
-  EXPECT_EQ(text_only.clears, 1);
-  EXPECT_EQ(text_only.texts, 1);
-  EXPECT_EQ(text_only.pixels, 0);
-  EXPECT_EQ(CurrentScreen().at(5, 7), kLightGreen);
-  ASSERT_EQ(CurrentScreen().dot_count(), 1);
-  EXPECT_EQ(CurrentScreen().dots()[0], PackDot(5, 7, kLightGreen));
-  RemoveDrawObserver(&text_only);
-}
-
-// A dot that PutPixel records on an unwatched screen reaches the pixels
-// only when they are read or something else is drawn; whenever that is,
-// each call must be drawn over those before it. Random calls, pixels read
-// at random moments, an observer of pixels put in and taken out, all
+// Each call is drawn over those before it: random calls near one corner,
+// pixels read at random moments, an observer put in and taken out, all
 // against the screen a plain painter of the same calls keeps.
-TEST_F(Graphics, EachCallIsDrawnOverThoseBeforeItWheneverThePixelsAreRead) {
+TEST_F(Graphics, EachCallIsDrawnOverThoseBeforeIt) {
   OpenScreen();
   SetDrawObserver(nullptr);
   struct Watcher final : DrawObserver {
@@ -209,14 +181,7 @@ TEST_F(Graphics, EachCallIsDrawnOverThoseBeforeItWheneverThePixelsAreRead) {
   for (int i = 0; i < 4000; ++i) {
     const std::string what = "call " + std::to_string(i);
     switch (rng() % 10) {
-      case 0: {  // what the pixels and the record give together, unwritten
-        const Screen& screen = CurrentScreen();
-        Screen::Pixels under = screen.pixels_under_dots();
-        for (int d = screen.painted(); d < screen.dot_count(); ++d)
-          under[DotIndex(screen.dots()[d])] = DotColour(screen.dots()[d]);
-        ASSERT_EQ(under, model) << what << ": the pixels with the dots not yet written over them";
-        break;
-      }
+      case 0:
       case 1: ASSERT_EQ(CurrentScreen().pixels(), model) << what; break;
       case 2: {
         const std::int16_t x = near(600), y = near(0);
@@ -253,6 +218,22 @@ TEST_F(Graphics, EachCallIsDrawnOverThoseBeforeItWheneverThePixelsAreRead) {
   }
   SetDrawObserver(nullptr);
   EXPECT_EQ(CurrentScreen().pixels(), model);
+}
+
+// A window at the whole scale, with its borders, fits the usable area.
+TEST(WholeScale, IsTheLargestThatFitsAndAtLeastOne) {
+  struct Case {
+    int w, h, border_w, border_h, scale;
+  };
+  const Case cases[] = {
+      {1920, 1080, 0, 0, 2}, {1920, 1050, 2, 30, 2}, {1280, 1024, 0, 0, 2},  {1280, 1024, 2, 30, 1},
+      {1280, 994, 0, 0, 2},  {2560, 1440, 0, 0, 3},  {2560, 1440, 4, 32, 2}, {3840, 2160, 2, 30, 4},
+      {1024, 768, 0, 0, 1},  {800, 600, 10, 40, 1},  {600, 400, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WholeScale(c.w - c.border_w, c.h - c.border_h), c.scale)
+        << c.w << "x" << c.h << " with borders " << c.border_w << "+" << c.border_h;
+  }
 }
 
 TEST(Palette, IsTheStandardSixteenColoursOfTheTestsTable) {

@@ -7,5 +7,4 @@ set(XYSCOPE_PROGRAM_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/graphics_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_queue_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wave_test.cpp
 )

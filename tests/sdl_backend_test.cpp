@@ -93,7 +93,7 @@ TEST_F(BackendOnDummyDriver, OnlyTheChangesArePresentedYetTheWindowEqualsAFullPr
       SurfacePtr fresh(SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, shown->format->format),
                        SDL_FreeSurface);
       SurfaceWriter full;
-      ASSERT_TRUE(full.Write(DrawnOf(CurrentScreen()), fresh.get()));
+      ASSERT_TRUE(full.Write(CurrentScreen(), fresh.get()));
       ASSERT_EQ(SurfaceDifference(shown, fresh.get()), "") << size.w << "x" << size.h;
     }
   }
@@ -148,21 +148,6 @@ TEST(ScreenOfDisplay, IsTheNumberAfterTheDotOfTheDisplayNumber) {
       {"a.b.c:1", 0}, {":1.", 0},  {":1.x", 0}, {":1.99999999999", 0}, {"", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ScreenOfDisplay(c.display), c.screen) << c.display;
-}
-
-TEST(StartScale, TheWindowWithItsBordersFitsTheUsableArea) {
-  struct Case {
-    int w, h, border_w, border_h, scale;
-  };
-  const Case cases[] = {
-      {1920, 1080, 0, 0, 2}, {1920, 1050, 2, 30, 2}, {1280, 1024, 0, 0, 2},  {1280, 1024, 2, 30, 1},
-      {1280, 994, 0, 0, 2},  {2560, 1440, 0, 0, 3},  {2560, 1440, 4, 32, 2}, {3840, 2160, 2, 30, 4},
-      {1024, 768, 0, 0, 1},  {800, 600, 10, 40, 1},  {600, 400, 0, 0, 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(StartScale(c.w, c.h, c.border_w, c.border_h), c.scale)
-        << c.w << "x" << c.h << " with borders " << c.border_w << "+" << c.border_h;
-  }
 }
 
 TEST(OpeningTheWindow, AnUnreachableDisplayIsNamedInTheReason) {

@@ -1,6 +1,7 @@
 // Writing frames into surfaces: every write, whole or in part, against SDL's
 // own conversion of the expected picture, in every pixel depth, at whole
 // scales and at fits that are none.
+#include <functional>
 #include <random>
 #include <string_view>
 #include <tuple>
@@ -15,46 +16,17 @@ using Frame = std::vector<std::uint8_t>;
 
 bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
-// A frame with the record of what drew it.
-struct Recorded {
-  Frame pixels;
-  std::vector<std::uint32_t> dots;
-  std::vector<Box> cells;
-  bool complete = true;
-  // The dots from here on are not in pixels (DrawnUnderDots).
-  std::size_t unpainted = Drawn::kAllPainted;
-  // The frame as it is seen: pixels with every dot in it.
-  Frame picture;
-  // The dots' columns are left for ShownFrame to work out.
-  Drawn drawn() const { return Drawn{pixels.data(), dots, cells, complete, {}, unpainted}; }
-};
-
-// As the screen has it now: with every dot written into the pixels, or
-// (under) with the pixels it keeps and the dots it has not written.
-Recorded Record(bool under) {
-  const Drawn d = under ? DrawnUnderDots(CurrentScreen()) : DrawnOf(CurrentScreen());
-  EXPECT_TRUE(d.complete);
-  Recorded r{Frame(d.pixels, d.pixels + kScreenWidth * kScreenHeight),
-             std::vector<std::uint32_t>(d.dots.begin(), d.dots.end()),
-             std::vector<Box>(d.cells.begin(), d.cells.end()),
-             d.complete,
-             d.unpainted,
-             {}};
-  r.picture.assign(CurrentScreen().pixels().begin(), CurrentScreen().pixels().end());
-  return r;
-}
-
 class WriterTest : public DummyWindowTest {
  protected:
-  // The frame for the settings, as the program draws it, with its record.
-  Recorded Draw(const SignalSettingsRecord& s, bool under = false) {
+  // The frame for the settings, as the program draws it.
+  static Frame Draw(const SignalSettingsRecord& s) {
     SignalSettings = s;
     DrawFrame();
-    return Record(under);
+    return Frame(CurrentScreen().pixels().begin(), CurrentScreen().pixels().end());
   }
-  // A frame whose dots cross a line of text: drawn before the text, after
-  // it, or half and half; those after it are not in its pixels.
-  Recorded DotsAndText(int order, std::string_view text, int dot_shift) {
+  // A frame whose dots cross a line of text, drawn before the text, after
+  // it, or half and half.
+  static Frame DotsAndText(int order, std::string_view text, int dot_shift) {
     ClearDevice();
     if (order == 1) OutTextXY(0, 300, text);
     for (int d = 0; d < 40; ++d) {
@@ -62,7 +34,7 @@ class WriterTest : public DummyWindowTest {
       PutPixel(static_cast<std::int16_t>(d + dot_shift), static_cast<std::int16_t>(296 + (d * 7) % 16), kLightGreen);
     }
     if (order == 0) OutTextXY(0, 300, text);
-    return Record(true);
+    return Frame(CurrentScreen().pixels().begin(), CurrentScreen().pixels().end());
   }
 };
 
@@ -113,16 +85,10 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
   }
   settings.push_back({100, 200, 1, 1, 0.0, 0.0});
   settings.push_back({100, 320, 3, -2, 0.0, 5.0});
-  std::vector<Recorded> frames;
-  for (const auto& s : settings) frames.push_back(Draw(s));
-  // One that drew more than its record keeps: written whole, as is the next.
-  frames.push_back(frames[3]);
-  frames.back().complete = false;
-  frames.push_back(frames[5]);
-  // The same frames with the dots not in their pixels, as a window takes
-  // them; then dots over text and under it, and the same dots over other
-  // text, where a changed cell lies under a dot that did not change.
-  for (const auto& s : settings) frames.push_back(Draw(s, true));
+  // Each frame is drawn again for each target, as the writer reads the
+  // screen itself.
+  std::vector<std::function<Frame()>> frames;
+  for (const auto& s : settings) frames.push_back([s] { return Draw(s); });
   for (const auto& [order, text, shift] : std::vector<std::tuple<int, std::string_view, int>>{{1, "AB", 0},
                                                                                               {1, "AC", 0},
                                                                                               {0, "AC", 0},
@@ -133,7 +99,7 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
                                                                                               {0, "AB", 3},
                                                                                               {2, "AB", 3},
                                                                                               {1, "", 3}}) {
-    frames.push_back(DotsAndText(order, text, shift));
+    frames.push_back([order, text, shift] { return DotsAndText(order, text, shift); });
   }
 
   for (const Target& t : targets) {
@@ -145,12 +111,10 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
     std::vector<std::uint8_t> previous(bytes);
     for (std::size_t f = 0; f < frames.size(); ++f) {
       std::memcpy(previous.data(), surface->pixels, bytes);
-      ASSERT_TRUE(writer.Write(frames[f].drawn(), surface.get())) << SDL_GetError();
-      // After a frame without its whole record, nothing is known of where
-      // its pixels lie: the next write is whole too.
-      const bool whole = f == 0 || !frames[f].complete || !frames[f - 1].complete;
-      EXPECT_EQ(writer.full(), whole) << Describe(t) << ", frame " << f;
-      const SurfacePtr expected = ExpectedSurface(frames[f].picture.data(), t.w, t.h, t.format);
+      const Frame picture = frames[f]();
+      ASSERT_TRUE(writer.Write(CurrentScreen(), surface.get())) << SDL_GetError();
+      EXPECT_EQ(writer.full(), f == 0) << Describe(t) << ", frame " << f;
+      const SurfacePtr expected = ExpectedSurface(picture.data(), t.w, t.h, t.format);
       ASSERT_EQ(SurfaceDifference(surface.get(), expected.get()), "") << Describe(t) << ", frame " << f;
       // Whatever changed in the surface lies in the rectangles handed on.
       const int bpp = surface->format->BytesPerPixel;
@@ -168,30 +132,30 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
       }
     }
     // A frame equal to the last one writes nothing.
-    ASSERT_TRUE(writer.Write(frames.back().drawn(), surface.get()));
+    frames.back()();
+    ASSERT_TRUE(writer.Write(CurrentScreen(), surface.get()));
     EXPECT_TRUE(writer.rects().empty()) << Describe(t);
   }
 }
 
 TEST_F(WriterTest, ANewSurfaceOrAnInvalidatedOneIsWrittenWhole) {
-  // Its dots not in its pixels, as a window takes a frame.
-  const Recorded ring = Draw(kDefaults, true);
+  const Frame ring = Draw(kDefaults);
   SurfacePtr a(SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface);
   SurfacePtr b(SDL_CreateRGBSurfaceWithFormat(0, 1000, 700, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface);
   SurfaceWriter writer;
-  ASSERT_TRUE(writer.Write(ring.drawn(), a.get()));
+  ASSERT_TRUE(writer.Write(CurrentScreen(), a.get()));
   EXPECT_TRUE(writer.full());
-  ASSERT_TRUE(writer.Write(ring.drawn(), b.get()));
+  ASSERT_TRUE(writer.Write(CurrentScreen(), b.get()));
   EXPECT_TRUE(writer.full()) << "another surface";
   // Something else paints the surface; the writer is told.
   SDL_FillRect(b.get(), nullptr, SDL_MapRGB(b->format, 0xFF, 0, 0));
   writer.Invalidate();
-  ASSERT_TRUE(writer.Write(ring.drawn(), b.get()));
+  ASSERT_TRUE(writer.Write(CurrentScreen(), b.get()));
   EXPECT_TRUE(writer.full());
   ASSERT_EQ(writer.rects().size(), 1u);
   EXPECT_EQ(writer.rects()[0].w, 1000);
   EXPECT_EQ(writer.rects()[0].h, 700);
-  const SurfacePtr expected = ExpectedSurface(ring.picture.data(), 1000, 700, SDL_PIXELFORMAT_RGB888);
+  const SurfacePtr expected = ExpectedSurface(ring.data(), 1000, 700, SDL_PIXELFORMAT_RGB888);
   EXPECT_EQ(SurfaceDifference(b.get(), expected.get()), "");
 }
 

@@ -126,6 +126,11 @@ inline Screen::Pixels ExpectedFrame(const SignalSettingsRecord& s) {
   return px;
 }
 
+// A pixel of the screen.
+inline std::uint8_t PixelAt(int x, int y) {
+  return CurrentScreen().pixels()[static_cast<std::size_t>(y * kScreenWidth + x)];
+}
+
 // Where two frames differ, for a readable failure.
 inline std::string FirstDifference(const std::uint8_t* actual, const std::uint8_t* expected) {
   int count = 0;

@@ -48,137 +48,44 @@ constexpr Box Union(const Box& a, const Box& b) {
              a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
-// A dot as the screen's record keeps it: its place in Screen::pixels()
-// (y * kScreenWidth + x) in bits 0-18, its colour in bits 20-23. The place
-// is what clearing and converting a dot need first, so it is kept whole.
-// Two records with the same dots in the same order are the same numbers.
-constexpr std::uint32_t PackDot(int x, int y, int colour) {
-  return static_cast<std::uint32_t>(y * kScreenWidth + x) | static_cast<std::uint32_t>(colour) << 20;
+// The largest whole scale, at least 1, at which the frame fits w x h pixels:
+// for a display that chooses its size or fits the frame into its own.
+constexpr int WholeScale(int w, int h) {
+  const int k = w / kScreenWidth < h / kScreenHeight ? w / kScreenWidth : h / kScreenHeight;
+  return k > 1 ? k : 1;
 }
-// Where the dot is in Screen::pixels().
-constexpr std::size_t DotIndex(std::uint32_t dot) { return dot & 0x7FFFFu; }
-constexpr int DotY(std::uint32_t dot) { return static_cast<int>((dot & 0x7FFFFu) / unsigned{kScreenWidth}); }
-constexpr int DotX(std::uint32_t dot) { return static_cast<int>((dot & 0x7FFFFu) % unsigned{kScreenWidth}); }
-constexpr std::uint8_t DotColour(std::uint32_t dot) { return static_cast<std::uint8_t>(dot >> 20 & 0x0Fu); }
-static_assert(kScreenWidth * kScreenHeight <= 0x80000, "a dot's place fits its bits");
 
-// The rows of the screen in bands of kBandRows, for a backend that shows a
-// frame's dots in one box per band, so that the boxes follow a figure's
-// outline rather than its whole extent.
-inline constexpr int kBandRows = 32;
-inline constexpr int kBands = (kScreenHeight + kBandRows - 1) / kBandRows;
-
-// The columns a frame's dots take in one band: [left(), right), or none. Kept
-// as two maxima, so that all zero is a band without dots.
-struct BandColumns {
-  int right = 0;
-  int reach = 0;  // kScreenWidth - left()
-  constexpr int left() const { return kScreenWidth - reach; }
-  constexpr bool empty() const { return right == 0; }
-  // Takes column x in.
-  constexpr void Add(int x) {
-    right = x + 1 > right ? x + 1 : right;
-    reach = kScreenWidth - x > reach ? kScreenWidth - x : reach;
-  }
-  friend bool operator==(const BandColumns&, const BandColumns&) = default;
-};
-
-// The screen contents and state the backends read.
+// The screen: 640x480 palette indices, written by the drawing calls as they
+// draw, and the state the backends read.
 class Screen {
  public:
   using Pixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
-  // Every pixel of the frame as drawn so far.
-  const Pixels& pixels() const {
-    PaintDots();
-    return pixels_;
-  }
-  std::uint8_t at(int x, int y) const { return pixels()[static_cast<std::size_t>(y * kScreenWidth + x)]; }
-  // The pixels as drawn so far, but for the record's dots from painted() on,
-  // which are not written yet: they lie over these pixels, each over those
-  // before it. For a backend that takes those dots' colours from the record,
-  // so that no dot of a frame is written here, nor cleared at the next.
-  const Pixels& pixels_under_dots() const { return pixels_; }
-  int painted() const { return painted_; }
+  const Pixels& pixels() const { return pixels_; }
   bool is_open() const { return open_; }
   // Changes whenever a pixel may have changed, so a backend can skip
-  // presenting a frame it already showed. Each dot kept below counts one.
-  std::uint64_t generation() const { return generation_ + static_cast<std::uint64_t>(dot_count_); }
+  // presenting a frame it already showed.
+  std::uint64_t generation() const { return generation_; }
   // Holds every pixel drawn in a colour other than black since the last
-  // ClearDevice: outside it the screen is black. Worked out from the record
-  // below, dot by dot, so it is for the clear of a frame beyond its record
-  // and for tests; a backend finds changes from the record itself.
-  Box ink() const;
-
-  // What was drawn in a colour other than black since the last ClearDevice,
-  // as the drawing calls made it: the pixels PutPixel set and the character
-  // cells OutTextXY wrote, and the pixels PutPixel put out in black. Every
-  // non-black pixel lies on one of them, and two frames with the same
-  // record have the same pixels, unless a frame drew more than is kept here
-  // (complete() is then false, and only the box above holds).
-  static constexpr int kMaxDots = 2048;
-  static constexpr int kMaxCells = 16;
-  bool complete() const { return !overflow_ && cell_count_ <= kMaxCells; }
-  // Packed as PackDot does, in drawing order, repeats kept.
-  const std::uint32_t* dots() const { return dots_.data(); }
-  int dot_count() const { return dot_count_; }
-  // Per band, the columns of the dots kept in the record.
-  const std::array<BandColumns, kBands>& dot_columns() const { return columns_; }
-  // The runs of character cells, one per OutTextXY call that wrote any.
-  const Box* cells() const { return cells_.data(); }
-  int cell_count() const { return cell_count_ < kMaxCells ? cell_count_ : kMaxCells; }
+  // ClearDevice: outside it the screen is black. Kept by the drawing calls
+  // as they write, so that the clear and a change finder need look only
+  // inside it.
+  Box drawn() const { return drawn_; }
 
  private:
   friend struct ScreenAccess;
-  friend void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 
-  // Writes the record's dots from painted_ on into pixels_. A dot that
-  // PutPixel records is written only here: when the pixels are read, or
-  // before any other call writes them, so that the later call is drawn over
-  // it. The frame is the same either way; only when its dot pixels are
-  // written changes, and so pixels() may write while it reads.
-  void PaintDots() const {
-    for (; painted_ < dot_count_; ++painted_) {
-      const std::uint32_t d = dots_[static_cast<std::size_t>(painted_)];
-      pixels_[DotIndex(d)] = DotColour(d);
-    }
-  }
-
-  mutable Pixels pixels_{};
-  // How many of the record's dots pixels_ holds; the rest lie over it.
-  mutable int painted_ = 0;
-  // How many dots PutPixel may record straight into the screen: kMaxDots
-  // while the screen is open and unwatched, else none.
-  int room_ = 0;
+  Pixels pixels_{};
   bool open_ = false;
-  // A dot in colour found no room among dots_.
-  bool overflow_ = false;
-  int dot_count_ = 0;
-  int cell_count_ = 0;
   std::uint64_t generation_ = 0;
-  // The box of what is drawn other than through dots_ (text cells, dots past
-  // kMaxDots). The dots' part is worked out when asked for. Every member
-  // starts as zero, so that the screen takes no room in the program file
-  // and no memory where nothing is drawn.
-  Box box_{};
-  std::array<std::uint32_t, kMaxDots> dots_{};
-  std::array<BandColumns, kBands> columns_{};
-  std::array<Box, kMaxCells> cells_{};
+  Box drawn_{};
 };
-
-namespace graphics_internal {
-// The one screen; only the drawing calls write it.
-inline Screen screen;
-// PutPixel's checked path: the guard, the observer, clipping.
-void PutPixelChecked(std::int16_t x, std::int16_t y, std::int16_t colour);
-}  // namespace graphics_internal
 
 // The one screen.
 const Screen& CurrentScreen();
 
 // Watches the drawing calls, for recorders that read labels as text or count
-// dots. The screen keeps only where it drew, not the calls, so a frame costs
-// no more than its pixels and their places when nobody watches.
+// dots.
 class DrawObserver {
  public:
   virtual ~DrawObserver() = default;
@@ -186,12 +93,8 @@ class DrawObserver {
   virtual void OnClear() = 0;
   // OutTextXY was called, whether or not any character fitted.
   virtual void OnText(int x, int y, std::string_view cp866) = 0;
-  // PutPixel was called, on the screen or off it; only where the observer
-  // watches pixels.
+  // PutPixel was called, on the screen or off it.
   virtual void OnPixel(int x, int y, int colour) = 0;
-  // False for an observer that reads only clears and text: the dots then go
-  // straight into the screen, as when nobody watches.
-  virtual bool WatchesPixels() const { return true; }
 };
 
 // Installs the observer of every later drawing call; nullptr removes it.
@@ -218,24 +121,8 @@ void ClearDevice();
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
 
 // Sets one pixel to colour (0..15); pixels off the screen are dropped.
-// Same guard as ClearDevice. Inline, as a frame of dots calls it hundreds
-// of times: a pixel on an open, unwatched screen is recorded here, and
-// written into the pixels only when something needs them (see
-// Screen::PaintDots).
-inline void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
-  Screen& s = graphics_internal::screen;
-  const int n = s.dot_count_;
-  // room_ is 0 unless the screen is open and unwatched, so one comparison
-  // covers that and the record's room.
-  if (static_cast<unsigned>(x) < unsigned{kScreenWidth} && static_cast<unsigned>(y) < unsigned{kScreenHeight} &&
-      (colour & 0x0F) != 0 && n < s.room_) {
-    s.dots_[static_cast<std::size_t>(n)] = PackDot(x, y, colour & 0x0F);
-    s.dot_count_ = n + 1;
-    s.columns_[static_cast<unsigned>(y) / unsigned{kBandRows}].Add(x);
-    return;
-  }
-  graphics_internal::PutPixelChecked(x, y, colour);
-}
+// Same guard as ClearDevice.
+void PutPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 
 // Closes the screen; later drawing calls meet the guard.
 void CloseGraph();

@@ -27,11 +27,17 @@ void DesktopBackend::WriteConsoleLine(std::string_view cp866) {
 
 int DesktopBackend::FinalStatus(int code) const { return code == 0 && console_failed_ ? 2 : code; }
 
-void DesktopBackend::WriteDiagnostic(std::string_view utf8) {
+void TellOnStderr(std::string_view utf8) {
   std::string line(utf8);
   line += '\n';
-  // Standard error is the last place to report to; a failure there goes untold.
   (void)WriteAll(2, line.data(), line.size());
+}
+
+void DesktopBackend::WriteDiagnostic(std::string_view utf8) { TellOnStderr(utf8); }
+
+KeyPress DesktopBackend::NextKey(const Screen& screen) {
+  if (const auto key = window_.NextKey(screen)) return *key;
+  Exit(1);  // the display is gone, as the window said
 }
 
 void DesktopBackend::Exit(int code) {

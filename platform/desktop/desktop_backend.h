@@ -13,6 +13,10 @@
 
 namespace xyscope {
 
+// Writes one line on standard error, the last place to report to: a
+// failure there goes untold.
+void TellOnStderr(std::string_view utf8);
+
 class DesktopBackend final : public Backend {
  public:
   // Starts the console on the controlling terminal and installs the signal
@@ -26,7 +30,7 @@ class DesktopBackend final : public Backend {
 
   std::string OpenScreen() override { return window_.Open(); }
   void CloseScreen() override { window_.Close(); }
-  KeyPress NextKey(const Screen& screen) override { return window_.NextKey(screen); }
+  KeyPress NextKey(const Screen& screen) override;
   void DiscardKeys() override { window_.DiscardKeys(); }
   void WriteConsoleLine(std::string_view cp866) override;
   void WriteDiagnostic(std::string_view utf8) override;
@@ -40,7 +44,7 @@ class DesktopBackend final : public Backend {
   // A console line could not be written: later ones are not tried, so the
   // failure is told once, and the exit status tells it too.
   bool console_failed_ = false;
-  sdl::SdlWindow window_{*this};
+  sdl::SdlWindow window_{&TellOnStderr};
 };
 
 // Opens closed standard descriptors on /dev/null first, so that the

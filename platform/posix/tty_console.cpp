@@ -86,15 +86,19 @@ std::string LocaleCodeSet() {
   return nl_langinfo(CODESET);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+bool WriteAll(int fd, const void* bytes, std::size_t size, off_t offset) {
+  const auto* data = static_cast<const char*>(bytes);
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    const ssize_t n = offset >= 0 ? ::pwrite(fd, data, size, offset) : ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    // A write that takes nothing would take nothing again.
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
       return false;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+    if (offset >= 0) offset += n;
   }
   return true;
 }

@@ -6,6 +6,8 @@
 
 #include <iconv.h>
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -62,8 +64,10 @@ class TtyConsole {
 // True when the code set named by nl_langinfo(CODESET) is CP866.
 bool IsCp866CodeSet(std::string_view codeset);
 
-// Writes all of data to fd, retrying on short writes and EINTR; false if a
-// write failed (errno says why). Safe to call from a signal handler.
-[[nodiscard]] bool WriteAll(int fd, const char* data, std::size_t size);
+// Writes all of data to fd, at its position or, when offset is 0 or more, at
+// offset; retries short writes and EINTR. False if a write failed or took
+// nothing (errno says why). Every byte xyscope writes on Linux goes through
+// here. Safe to call from a signal handler.
+[[nodiscard]] bool WriteAll(int fd, const void* data, std::size_t size, off_t offset = -1);
 
 }  // namespace xyscope

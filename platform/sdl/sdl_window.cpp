@@ -58,10 +58,6 @@ class QuietStderr {
 
 }  // namespace
 
-int StartScale(int usable_w, int usable_h, int border_w, int border_h) {
-  return std::max(1, std::min((usable_w - border_w) / kScreenWidth, (usable_h - border_h) / kScreenHeight));
-}
-
 int ScreenOfDisplay(std::string_view display) {
   const std::size_t colon = display.rfind(':');
   if (colon == std::string_view::npos) return 0;
@@ -142,7 +138,7 @@ std::string SdlWindow::Open() {
   if (on_x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
-  const int k = StartScale(usable.w, usable.h, 0, 0);
+  const int k = WholeScale(usable.w, usable.h);
   const auto create = [&] {
     window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
                                    kScreenHeight * k, SDL_WINDOW_RESIZABLE));
@@ -174,7 +170,7 @@ std::string SdlWindow::Open() {
   SDL_PumpEvents();
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
-    const int fit = StartScale(usable.w, usable.h, left + right, top + bottom);
+    const int fit = WholeScale(usable.w - left - right, usable.h - top - bottom);
     if (fit < k) {
       SDL_SetWindowSize(window_.get(), kScreenWidth * fit, kScreenHeight * fit);
       SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -236,7 +232,8 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
       const std::string lost = LostDisplay(window_.get());
       if (!lost.empty()) {
         WriteDiagnostic("xyscope: " + lost);
-        Exit(1);
+        lost_ = true;
+        break;
       }
       queue_.Push(KeyPress::Char(pc::kEscape));
       break;
@@ -280,17 +277,21 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
   }
 }
 
-KeyPress SdlWindow::NextKey(const Screen& screen) {
+std::optional<KeyPress> SdlWindow::NextKey(const Screen& screen) {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (!lost_ && SDL_PollEvent(&event)) HandleEvent(event);
   for (;;) {
+    if (lost_) return std::nullopt;
     if (const auto key = queue_.Pop()) return *key;
     if (window_ && !surface_lost_ && (must_present_ || presented_generation_ != screen.generation())) {
       Present(screen);
     }
-    if (!SDL_WaitEvent(&event)) Fail("lost the window while waiting for a key");
+    if (!SDL_WaitEvent(&event)) {
+      WriteDiagnostic(std::string("xyscope: lost the window while waiting for a key: ") + SDL_GetError());
+      return std::nullopt;
+    }
     HandleEvent(event);
-    while (SDL_PollEvent(&event)) HandleEvent(event);
+    while (!lost_ && SDL_PollEvent(&event)) HandleEvent(event);
   }
 }
 
@@ -309,9 +310,7 @@ void SdlWindow::Present(const Screen& screen) {
 }
 
 [[gnu::noinline]] bool SdlWindow::ConvertRects(const Screen& screen, SDL_Surface* surface) {
-  // The dots are written from the screen's record: the screen need not
-  // write them into its pixels, nor clear them there at the next frame.
-  return writer_.Write(DrawnUnderDots(screen), surface);
+  return writer_.Write(screen, surface);
 }
 
 [[gnu::noinline]] bool SdlWindow::UpdateRects() {
@@ -336,9 +335,5 @@ void SdlWindow::DiscardKeys() {
   if (sdl_started_) SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 
-void SdlWindow::Fail(std::string_view what) {
-  WriteDiagnostic(std::string("xyscope: ") + std::string(what) + ": " + SDL_GetError());
-  Exit(1);
-}
 
 }  // namespace xyscope::sdl

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,18 +18,16 @@
 
 namespace xyscope::sdl {
 
-// The largest whole scale, at least 1, at which the frame plus the window's
-// borders (border_w, border_h in all) fits a usable area of usable_w x usable_h.
-int StartScale(int usable_w, int usable_h, int border_w, int border_h);
-
 // The screen number an X display name gives ("host:0.1" gives 1), or 0.
 int ScreenOfDisplay(std::string_view display);
 
 class SdlWindow {
  public:
-  // Tells its failures through owner's WriteDiagnostic, and ends the process
-  // through owner's Exit when the display is lost; opens no window yet.
-  explicit SdlWindow(Backend& owner) : owner_(owner) {}
+  // Where the window tells the user of what goes wrong: one UTF-8 line.
+  using Tell = void (*)(std::string_view utf8);
+
+  // Opens no window yet.
+  explicit SdlWindow(Tell tell) : tell_(tell) {}
   ~SdlWindow() { Close(); }
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -42,8 +41,10 @@ class SdlWindow {
   void Close();
   // Keys come out in the order they were typed; Ctrl+Pause goes ahead of
   // all of them. Alt+Enter toggles full screen and is no key. Before it
-  // sleeps, the window is brought up to date with screen.
-  KeyPress NextKey(const Screen& screen);
+  // sleeps, the window is brought up to date with screen. None when the
+  // display or the window is lost, which has been told: the program can
+  // only end.
+  std::optional<KeyPress> NextKey(const Screen& screen);
   void DiscardKeys();
 
   // The window, null while none is open.
@@ -66,15 +67,11 @@ class SdlWindow {
   // Hands the rectangles just written to the window system.
   bool UpdateRects();
   void LoseSurface(std::string_view what);
-  [[noreturn]] void Fail(std::string_view what);
-  // The owner's, for the window's own messages and its end.
-  void WriteDiagnostic(std::string_view utf8) { owner_.WriteDiagnostic(utf8); }
-  [[noreturn]] void Exit(int code) {
-    owner_.Exit(code);
-    std::abort();  // an owner's Exit never returns
-  }
+  void WriteDiagnostic(std::string_view utf8) { tell_(utf8); }
 
-  Backend& owner_;
+  Tell tell_;
+  // The display or the window is gone.
+  bool lost_ = false;
   bool sdl_started_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   KeyQueue queue_;

@@ -1,6 +1,6 @@
 // Writes the indexed 640x480 frame into an SDL surface of any size and pixel
-// format, scaled to fit; after the first write, only what changed since the
-// last (as the platform core's ShownFrame finds it).
+// format, scaled to fit; after the first write, only what the core's change
+// finder says changed.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 
 #include "platform/core/frame_changes.h"
 #include "platform/core/graphics.h"
+#include "platform/core/palette.h"
 
 namespace xyscope::sdl {
 
@@ -24,26 +25,22 @@ class SurfaceWriter {
   void Invalidate() { valid_ = false; }
 
   // Writes the frame into surface, locking it when it must be locked. On a
-  // surface other than the last one, of another size, after Invalidate, or
-  // when the frame's record is not complete, writes all of it, bars
-  // included, and full() becomes true; otherwise writes only what changed
-  // since the last write. rects() then holds the surface rectangles to
-  // show (none when nothing changed). Returns false, with SDL_GetError()
-  // set, when SDL refused the surface; the next write is then a full one.
-  bool Write(const Drawn& frame, SDL_Surface* surface);
+  // surface other than the last one, of another size, or after Invalidate,
+  // writes all of it, bars included, and full() becomes true; otherwise
+  // writes only what changed since the last write. rects() then holds the
+  // surface rectangles to show (none when nothing changed). Returns false,
+  // with SDL_GetError() set, when SDL refused the surface; the next write is
+  // then a full one.
+  bool Write(const Screen& screen, SDL_Surface* surface);
 
   bool full() const { return full_; }
   const std::vector<SDL_Rect>& rects() const { return rects_; }
 
  private:
   bool Prepare(SDL_Surface* surface);
-  SDL_Rect ToSurface(const SDL_Rect& source) const;
-  void WriteScaled(const std::uint8_t* frame, const SDL_Rect& source, SDL_Surface* surface, int k);
-  // Each dot in its colour in frame, or (frame null) in the colour its
-  // record gives.
-  void WriteDots(const std::uint8_t* frame, std::span<const std::uint32_t> dots, SDL_Surface* surface);
-  void FillSource(const SDL_Rect& source, std::uint8_t colour, SDL_Surface* surface);
-  void WriteGeneric(const std::uint8_t* frame, const SDL_Rect& source, SDL_Surface* surface);
+  SDL_Rect ToSurface(const Box& source) const;
+  // Any depth and any scale, a source pixel per surface pixel looked up.
+  void WriteGeneric(const Screen::Pixels& frame, const Box& source, SDL_Surface* surface);
 
   bool valid_ = false;
   bool full_ = false;
@@ -52,13 +49,13 @@ class SurfaceWriter {
   int h_ = 0;
   Uint32 format_ = 0;
   SDL_Rect dest_{};
-  // Whole scale of dest_ on a 32-bit surface, 0 when the generic path runs.
+  // The whole scale of dest_ on a 32-bit surface, or 0: the generic path.
   int scale_ = 0;
-  std::uint32_t mapped_[16] = {};
+  NativeColours colours_{};
   std::vector<int> source_column_;
   std::vector<std::uint8_t> row_;
   std::vector<SDL_Rect> rects_;
-  ShownFrame shown_;
+  ChangeFinder changes_;
 };
 
 }  // namespace xyscope::sdl

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/tty_console.h"
+
 extern "C" int wl_display_dispatch(struct wl_display* display) {
   using Fn = int (*)(struct wl_display*);
   static const Fn next = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "wl_display_dispatch"));
@@ -33,7 +35,7 @@ extern "C" int wl_display_dispatch(struct wl_display* display) {
   if (error == 0) return dispatched;
   const std::string line = std::string("xyscope: lost the Wayland display: ") + std::strerror(error) + "\n";
   // Nothing else can be told if standard error is gone too.
-  (void)!::write(STDERR_FILENO, line.data(), line.size());
+  (void)xyscope::WriteAll(STDERR_FILENO, line.data(), line.size());
   ::_exit(1);
 }
 

@@ -295,7 +295,6 @@
     let image = null;
     let shown = false;
     let listener = null;
-    let rehearse = null;
     // A browser may drop a canvas's pixels (memory pressure) and restore it
     // blank; the frame in the module's memory is always whole, so put it all.
     screen.addEventListener("contextrestored", () => { if (image) context.putImageData(image, 0, 0); });
@@ -303,12 +302,10 @@
       // Hands each keydown on the canvas to onKey, in the capture phase so
       // that the program has it before the canvas's other listeners; onKey
       // itself keeps the browser from acting on the keys it takes. null
-      // stops. rehearseKeys(codes) runs key presses that bring the program
-      // back to its frame, and shows none of them.
-      keys(onKey, rehearseKeys) {
+      // stops.
+      keys(onKey) {
         if (listener) screen.removeEventListener("keydown", listener, true);
         listener = onKey;
-        rehearse = onKey ? rehearseKeys : null;
         if (listener) screen.addEventListener("keydown", listener, true);
         return true;
       },
@@ -356,7 +353,7 @@
       present() {
         if (!shown) {
           shown = true;
-          afterFirstFrame(screen, rehearse);
+          afterFirstFrame(screen);
         }
         context.putImageData(image, 0, 0);
       },
@@ -388,36 +385,13 @@
 
   // The focus and a link's keys wait until the first frame is on the canvas
   // (the frame waits for no font), but come before it is shown.
-  function afterFirstFrame(screen, rehearse) {
+  function afterFirstFrame(screen) {
     Promise.resolve().then(() => {
       if (body.dataset.state !== "running") return;
       layout();
       screen.focus();
       followLink();
-      if (rehearse) rehearseSoon(rehearse);
     });
-  }
-
-  // A fresh page's first keys run the program's code as the engine first
-  // compiled it. Firefox compiles a function again, at its optimizing
-  // tier, only once it has run often: some 250 keys, a lesson's worth,
-  // each until then some 20 µs slower. So once the first frame has been
-  // painted, the page rehearses the six keys, 1,200 presses in eight
-  // tasks, each round of six bringing the figure back to where it was.
-  // Nothing shows, and a key that comes in between is answered as ever.
-  const REHEARSAL = ["Home", "ArrowLeft", "ArrowUp", "End", "ArrowRight", "ArrowDown"];
-  const REHEARSAL_TASKS = 8;
-  const ROUNDS_PER_TASK = 25;
-  function rehearseSoon(rehearse) {
-    const mine = run;
-    const codes = Array.from({ length: ROUNDS_PER_TASK }, () => REHEARSAL).flat();
-    let tasks = 0;
-    const step = () => {
-      if (mine !== run || body.dataset.state !== "running") return;
-      rehearse(codes);
-      if (++tasks < REHEARSAL_TASKS) setTimeout(step, 0);
-    };
-    requestAnimationFrame(() => setTimeout(step, 0));
   }
 
   // A fresh canvas and a fresh instance: nothing of an ended run remains.

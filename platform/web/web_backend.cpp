@@ -31,9 +31,6 @@ extern "C" {
 EM_JS(int, xy_open, (const void* rgba, int bytes), { return Module.xyscope.open(HEAPU8.buffer, rgba, bytes) ? 1 : 0; });
 EM_JS(void, xy_close, (), { Module.xyscope.close(); });
 EM_JS(void, xy_present, (), { Module.xyscope.present(); });
-// Opaque black in `words` RGBA pixels from rgba, by the browser's own fill:
-// on the first frame the engine may not have compiled the module's loops yet.
-EM_JS(void, xy_fill_black, (void* rgba, int words), { HEAPU32.fill(0xFF000000, rgba >> 2, (rgba >> 2) + words); });
 EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8)); });
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
@@ -80,21 +77,6 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
       if (error !== "unwind") Promise.reject(error);
     }
   }
-  // Runs the key presses of these codes on the waiting program, each all
-  // the way to its frame as a keydown's is, and shows none of them (see
-  // WebBackend::BeginRehearsal).
-  function rehearse(codes) {
-    if (!_xy_rehearsal(backend, 1)) return;
-    try {
-      for (var i = 0; i < codes.length; i++) {
-        var code = put(codes[i], fields);
-        var key = put(codes[i], fields + half);
-        if ((_xy_key_down(backend, fields, code, key, 0) & 2) !== 0) resume();
-      }
-    } finally {
-      _xy_rehearsal(backend, 0);
-    }
-  }
   return Module.xyscope.keys(function(event) {
     var code = put(event.code, fields);
     var key = put(event.key, fields + half);
@@ -116,7 +98,7 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
       }
     }
     if ((answer & 1) !== 0) event.preventDefault();
-  }, rehearse) ? 1 : 0;
+  }) ? 1 : 0;
 });
 EM_JS(void, xy_unlisten, (), { Module.xyscope.keys(null); });
 // clang-format on
@@ -137,13 +119,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int xy_key_down(xyscope::web::WebBackend* backen
 // after xy_key_down, or its microtask).
 extern "C" EMSCRIPTEN_KEEPALIVE void xy_resume(xyscope::web::WebBackend* backend) { backend->Resume(); }
 
-// Begins a rehearsal (on != 0; answers whether it began) or ends it.
-extern "C" EMSCRIPTEN_KEEPALIVE int xy_rehearsal(xyscope::web::WebBackend* backend, int on) {
-  if (on != 0) return backend->BeginRehearsal() ? 1 : 0;
-  backend->EndRehearsal();
-  return 0;
-}
-
 namespace xyscope::web {
 
 void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
@@ -151,18 +126,7 @@ void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
   text_ += '\n';
 }
 
-WebBackend::WebBackend() : rgba_(new std::uint64_t[kScreenWidth * kScreenHeight / 2]) {
-  // The palette as the canvas's RGBA bytes, for two pixels at once: entry
-  // a + 16 * b holds pixel a then pixel b, as one little-endian word pair.
-  // Made here, not at compile time, so that the module does not carry it.
-  std::array<std::uint32_t, 16> one{};
-  for (std::size_t i = 0; i < one.size(); ++i) {
-    const std::uint32_t rgb = kPalette[i];
-    one[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-  }
-  for (std::size_t i = 0; i < rgba_pairs_.size(); ++i) {
-    rgba_pairs_[i] = one[i & 15] | (std::uint64_t{one[i >> 4]} << 32);
-  }
+WebBackend::WebBackend() : rgba_(new std::uint32_t[kScreenWidth * kScreenHeight]) {
   SetDrawObserver(&text_);
   listening_ = xy_listen(this, key_fields_.data(), kKeyField) != 0;
 }
@@ -182,10 +146,7 @@ std::string WebBackend::OpenScreen() {
   if (!listening_ || xy_open(rgba_.get(), kScreenWidth * kScreenHeight * 4) == 0)
     return "xyscope: the page has no canvas to draw on";
   presented_any_ = false;
-  // The canvas is black when it opens, new or cleared by CloseScreen, and so
-  // are the pixels here: the first frame converts and puts only what it drew.
-  xy_fill_black(rgba_.get(), kScreenWidth * kScreenHeight);
-  shown_.ShowBlank();
+  changes_.Invalidate();
   return {};
 }
 
@@ -212,7 +173,7 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
 
 void WebBackend::Present(const Screen& screen) {
   PresentPixels(screen);
-  if (!rehearsing_) PresentText();
+  PresentText();
 }
 
 void WebBackend::PresentText() {
@@ -225,55 +186,13 @@ void WebBackend::PresentText() {
 }
 
 void WebBackend::PresentPixels(const Screen& screen) {
-  // The frame's dots are taken from its record: the screen need not write
-  // them into its pixels, nor clear them there at the next frame.
-  const Drawn frame = DrawnUnderDots(screen);
+  // The canvas's RGBA bytes, as little-endian words.
+  static constexpr NativeColours kRgba = NativePalette(0, 8, 16, 0xFF000000u);
   presented_generation_ = screen.generation();
-  auto* rgba = reinterpret_cast<std::uint8_t*>(rgba_.get());
-  const auto put = [&](std::size_t at, std::uint8_t colour) {
-    const std::uint32_t v = static_cast<std::uint32_t>(rgba_pairs_[colour & 0x0Fu]);
-    std::memcpy(rgba + 4 * at, &v, 4);
-  };
-  if (!shown_.Compare(frame)) {
-    const std::uint8_t* pixels = frame.pixels;
-    for (std::size_t at = 0; at < std::size_t{kScreenWidth} * kScreenHeight; at += 2) {
-      rgba_[at / 2] = rgba_pairs_[(pixels[at] & 0x0Fu) | ((pixels[at + 1] & 0x0Fu) << 4)];
-    }
-    for (const std::uint32_t d : frame.dots_over()) put(DotIndex(d), DotColour(d));
-  } else {
-    // Only what the old and new frames drew is converted.
-    ForEachListed(shown_, frame, put);
-  }
-  // All of the frame is put, even the same picture: the page still sees the
-  // frame for this key arrive. The frame is kept as shown after its put:
-  // the copy of its record is not on the way from the key to the frame.
-  if (!rehearsing_) xy_present();
-  shown_.Keep(frame);
-}
-
-bool WebBackend::BeginRehearsal() {
-  const Screen& screen = CurrentScreen();
-  if (rehearsing_ || state_ != WaitState::kWaiting || !queue_.Empty() || !presented_any_ ||
-      presented_generation_ != screen.generation())
-    return false;
-  // Only the record of the frame shown is kept: the canvas has its pixels.
-  rehearsed_from_.Invalidate();
-  rehearsed_from_.Take(DrawnUnderDots(screen));
-  rehearsing_ = true;
-  return true;
-}
-
-void WebBackend::EndRehearsal() {
-  if (!rehearsing_) return;
-  rehearsing_ = false;
-  // A program that ended on a rehearsed key has shown its end already.
-  if (state_ != WaitState::kWaiting) return;
-  // The program's frame is all in rgba_; if it is not the canvas's, every
-  // pixel of it goes out.
-  if (!rehearsed_from_.Compare(DrawnUnderDots(CurrentScreen())) || !rehearsed_from_.boxes().empty()) {
-    xy_present();
-  }
-  PresentText();
+  for (const Box& b : changes_.Find(screen)) ConvertBox(screen.pixels(), b, kRgba, rgba_.get(), kScreenWidth, 1);
+  // All of the frame is put, even the same picture: a put of the whole
+  // canvas costs less than a put of part of it, in Firefox.
+  xy_present();
 }
 
 void WebBackend::Start(void (*program)()) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/frame_changes.h"
+#include "platform/core/palette.h"
 #include "platform/core/graphics.h"
 #include "platform/core/key_queue.h"
 
@@ -25,8 +26,6 @@ class TextRecorder final : public DrawObserver {
   void OnClear() override { text_.clear(); }
   void OnText(int x, int y, std::string_view cp866) override;
   void OnPixel(int /*x*/, int /*y*/, int /*colour*/) override {}
-  // The labels only: the dots go straight into the screen.
-  bool WatchesPixels() const override { return false; }
   // One line per OutTextXY call, each ended by a line break.
   const std::string& text() const { return text_; }
 
@@ -77,15 +76,6 @@ class WebBackend final : public Backend {
   // waits again; nothing when it is not waiting.
   void Resume();
 
-  // A rehearsal: key presses that bring the program back to the frame it
-  // shows, each read, drawn, compared and converted as any key is, with
-  // nothing put on the canvas or handed to the page as text. Begin refuses
-  // (false) unless the program waits with its frame shown and no key
-  // queued. End puts the frame and the text after all if the keys left
-  // the program somewhere else.
-  bool BeginRehearsal();
-  void EndRehearsal();
-
  private:
   void Present(const Screen& screen);
   void PresentPixels(const Screen& screen);
@@ -107,17 +97,10 @@ class WebBackend final : public Backend {
   std::array<char, 2 * kKeyField> key_fields_{};
   bool presented_any_ = false;
   std::uint64_t presented_generation_ = 0;
-  // The canvas's ImageData, in the module's memory, two pixels a word; black
-  // when the screen opens, as the canvas is.
-  std::unique_ptr<std::uint64_t[]> rgba_;
-  // The RGBA words of every pair of palette colours (pixel a + 16 * b).
-  std::array<std::uint64_t, 256> rgba_pairs_{};
+  // The canvas's ImageData, in the module's memory.
+  std::unique_ptr<std::uint32_t[]> rgba_;
   // What the canvas shows, to find what a frame changes.
-  ShownFrame shown_;
-  // While rehearsing: shown_ is the program's last frame, already in rgba_,
-  // and this is the frame the canvas still shows.
-  bool rehearsing_ = false;
-  ShownFrame rehearsed_from_;
+  ChangeFinder changes_;
   // Where a wait keeps the program's stack, as Asyncify lays it out: where
   // the next byte goes, where the room ends, then the room itself.
   struct WaitData {

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/core/graphics.h"
+#include "platform/core/palette.h"
 #include "platform/core/pc_keys.h"
 #include "platform/win32/keymap.h"
 
@@ -73,10 +75,10 @@ PaletteBitmapInfo MakeBitmapInfo() {
   info.header.biBitCount = 8;
   info.header.biCompression = BI_RGB;
   info.header.biClrUsed = 16;
-  for (std::size_t i = 0; i < kPalette.size(); ++i) {
-    info.colours[i] = RGBQUAD{static_cast<BYTE>(kPalette[i] & 0xFF), static_cast<BYTE>((kPalette[i] >> 8) & 0xFF),
-                              static_cast<BYTE>((kPalette[i] >> 16) & 0xFF), 0};
-  }
+  // An RGBQUAD is blue, green, red and a zero byte: a little-endian word.
+  static_assert(sizeof(RGBQUAD) == sizeof(std::uint32_t));
+  const NativeColours colours = NativePalette(16, 8, 0);
+  std::memcpy(info.colours, colours.data(), sizeof info.colours);
   return info;
 }
 
@@ -89,12 +91,8 @@ bool Down(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; }
 std::atomic<bool> Win32Backend::console_break_{false};
 std::atomic<DWORD> Win32Backend::thread_{0};
 
-int StartScale(int usable_w, int usable_h, int border_w, int border_h) {
-  return std::max(1, std::min((usable_w - border_w) / kScreenWidth, (usable_h - border_h) / kScreenHeight));
-}
-
 RECT PictureRect(int client_w, int client_h) {
-  const int k = std::max(1, std::min(client_w / kScreenWidth, client_h / kScreenHeight));
+  const int k = WholeScale(client_w, client_h);
   const int left = (client_w - kScreenWidth * k) / 2;
   const int top = (client_h - kScreenHeight * k) / 2;
   return RECT{left, top, left + kScreenWidth * k, top + kScreenHeight * k};
@@ -158,7 +156,7 @@ std::string Win32Backend::OpenScreen() {
   const int border_h = frame.bottom - frame.top;
   RECT work{0, 0, kScreenWidth + border_w, kScreenHeight + border_h};
   if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) work = RECT{0, 0, kScreenWidth, kScreenHeight};
-  const int k = StartScale(work.right - work.left, work.bottom - work.top, border_w, border_h);
+  const int k = WholeScale(work.right - work.left - border_w, work.bottom - work.top - border_h);
   const int width = kScreenWidth * k + border_w;
   const int height = kScreenHeight * k + border_h;
   const int x = work.left + std::max(0, (static_cast<int>(work.right - work.left) - width) / 2);
@@ -200,8 +198,12 @@ LRESULT Win32Backend::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT paint;
       if (const HDC dc = BeginPaint(window, &paint)) {
-        Paint(window, dc, true);
+        // The whole of the screen as it is now, which the change finder has
+        // not taken: the next present is whole too.
+        static const std::vector<Box> kWhole{Box{0, 0, kScreenWidth, kScreenHeight}};
+        Paint(window, dc, kWhole, true);
         EndPaint(window, &paint);
+        changes_.Invalidate();
       }
       return 0;
     }
@@ -274,15 +276,17 @@ KeyPress Win32Backend::NextKey(const Screen& screen) {
 
 void Win32Backend::Present(const Screen& screen) {
   const HWND window = window_.get();
+  if (must_present_) changes_.Invalidate();
+  const std::vector<Box>& boxes = changes_.Find(screen);
   if (const HDC dc = GetDC(window)) {
-    Paint(window, dc, must_present_);
+    Paint(window, dc, boxes, must_present_);
     ReleaseDC(window, dc);
   }
   presented_generation_ = screen.generation();
   must_present_ = false;
 }
 
-void Win32Backend::Paint(HWND window, HDC dc, bool with_border) {
+void Win32Backend::Paint(HWND window, HDC dc, const std::vector<Box>& boxes, bool with_border) {
   RECT client{0, 0, 0, 0};
   // Minimised, the window has no client area to show anything in.
   if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return;
@@ -300,14 +304,21 @@ void Win32Backend::Paint(HWND window, HDC dc, bool with_border) {
     }
   }
   SetStretchBltMode(dc, COLORONCOLOR);
-  const int shown =
-      StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, 0, 0,
-                    kScreenWidth, kScreenHeight, CurrentScreen().pixels().data(),
-                    reinterpret_cast<const BITMAPINFO*>(&kBitmapInfo), DIB_RGB_COLORS, SRCCOPY);
-  if (shown == 0 && !paint_failed_) {
-    // Said once: the next frames would only say it again.
-    WriteDiagnostic("xyscope: cannot draw into the window: " + ErrorText(GetLastError()));
-    paint_failed_ = true;
+  const int k = (picture.right - picture.left) / kScreenWidth;
+  for (const Box& b : boxes) {
+    // The box's rows as a DIB of their own, so that the source is counted
+    // from its top row whatever the DIB's direction.
+    PaletteBitmapInfo info = kBitmapInfo;
+    info.header.biHeight = -(b.bottom - b.top);
+    const std::uint8_t* rows = CurrentScreen().pixels().data() + static_cast<std::size_t>(b.top) * kScreenWidth;
+    const int shown = StretchDIBits(dc, picture.left + b.left * k, picture.top + b.top * k, (b.right - b.left) * k,
+                                    (b.bottom - b.top) * k, b.left, 0, b.right - b.left, b.bottom - b.top, rows,
+                                    reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+    if (shown == 0 && !paint_failed_) {
+      // Said once: the next frames would only say it again.
+      WriteDiagnostic("xyscope: cannot draw into the window: " + ErrorText(GetLastError()));
+      paint_failed_ = true;
+    }
   }
 }
 

@@ -14,9 +14,6 @@
 
 namespace xyscope::win32 {
 
-// The largest whole scale at which the picture and a window frame of
-// border_w x border_h fit in usable_w x usable_h; at least 1.
-int StartScale(int usable_w, int usable_h, int border_w, int border_h);
 
 // Where the picture goes in a client area of client_w x client_h: the
 // largest whole scale that fits (at least 1), centred.
@@ -49,7 +46,9 @@ class Win32Backend final : public Backend {
   static BOOL WINAPI ConsoleHandler(DWORD event);
   LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void Handle(const MSG& message);
-  void Paint(HWND window, HDC dc, bool with_border);
+  // Paints these boxes of the frame, and with_border the black bars around
+  // it too.
+  void Paint(HWND window, HDC dc, const std::vector<Box>& boxes, bool with_border);
   void Present(const Screen& screen);
   void ToggleFullscreen();
   void Shutdown();
@@ -63,6 +62,8 @@ class Win32Backend final : public Backend {
   bool must_present_ = true;
   bool fullscreen_ = false;
   bool paint_failed_ = false;
+  // What the window shows, to find what a frame changes.
+  ChangeFinder changes_;
   WINDOWPLACEMENT placement_{};
   LONG_PTR style_ = 0;
   // Ctrl+C in the console, set on the console's own thread.

@@ -69,15 +69,6 @@ TEST(Win32KeymapTest, ControlCharactersAndCharactersCp866LacksGiveNothing) {
   }
 }
 
-TEST(Win32WindowTest, TheStartScaleIsTheLargestWholeOneThatFitsWithTheFrame) {
-  EXPECT_EQ(StartScale(1024, 768, 16, 39), 1);
-  EXPECT_EQ(StartScale(1920, 1040, 16, 39), 2);
-  EXPECT_EQ(StartScale(1296, 999, 16, 39), 2);
-  EXPECT_EQ(StartScale(1295, 999, 16, 39), 1);
-  EXPECT_EQ(StartScale(3840, 2100, 16, 39), 4);
-  EXPECT_EQ(StartScale(600, 400, 16, 39), 1);
-}
-
 TEST(Win32WindowTest, ThePictureIsCentredAtTheLargestWholeScaleThatFits) {
   auto equal = [](RECT a, RECT b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

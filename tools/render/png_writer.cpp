@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/core/graphics.h"
+#include "platform/posix/tty_console.h"
 
 namespace xyscope {
 
@@ -136,23 +137,6 @@ class Fd {
 };
 
 std::string Cause(int error) { return std::strerror(error); }
-
-// Writes all of data, at the file's position, or at offset when it is 0 or
-// more; false with errno set on failure.
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset = -1) {
-  while (size > 0) {
-    const ssize_t n = offset >= 0 ? pwrite(fd, data, size, offset) : write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    if (offset >= 0) offset += n;
-  }
-  return true;
-}
 
 // ---- Where a path leads. Everything is done relative to the folder's
 // descriptor, one name at a time, so that a path longer than PATH_MAX works
