@@ -11,11 +11,11 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/graphics.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/core/pc_keys.h"
+#include "platform/core/quoted.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/posix/std_fds.h"
 #include "platform/posix/tty_console.h"
-#include "platform/core/quoted.h"
 #include "src/oscilloscope.h"
 #include "tools/render/png_writer.h"
 #include "tools/render/render_args.h"

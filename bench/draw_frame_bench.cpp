@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/core/graphics.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/core/pc_keys.h"
+#include "platform/headless/headless_backend.h"
 #include "src/oscilloscope.h"
 
 namespace xyscope {

@@ -16,12 +16,12 @@
 //     request, until 2 ms pass without one) is one sample. Prints the
 //     samples in milliseconds, one a line.
 //   xbench paced WINDOW N QUIET_MS
-//     Focuses WINDOW and presses Home, End, Left, Right, Up, Down in turn, N
-//     keys, each only after the window has shown the last one's frame (a
-//     DAMAGE event, then QUIET_MS with no more), so every key presents.
-//   xbench walk WINDOW N QUIET_MS
-//     The same, with Home, Left, Up, End, Left, Up in turn: a walk in which
-//     no key goes back to the multiplier or phase of the frame before.
+//     Focuses WINDOW and presses N keys of a random walk of the six keys
+//     (Home, End, Left, Right, Up, Down, from a fixed seed, so the same in
+//     every run), each only after the window has shown the last one's frame
+//     (a DAMAGE event, then QUIET_MS with no more), so every key presents.
+//     Every key changes the figure, and two in three change the multiplier
+//     or the phase; no cycle of keys repeats that a cache could fit.
 //   xbench rate WINDOW N INTERVAL_US
 //     Focuses WINDOW and presses the same six keys in turn, N keys, one
 //     every INTERVAL_US microseconds on a fixed clock (a key sent late is
@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -51,7 +52,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
     "usage: xbench startup X Y RRGGBB CMD... | window PID | latency WINDOW N | paced WINDOW N QUIET_MS | "
-    "walk WINDOW N QUIET_MS | rate WINDOW N INTERVAL_US";
+    "rate WINDOW N INTERVAL_US";
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -93,7 +94,6 @@ void Tap(Display* d, KeySym sym) {
 
 // The six controls, in the order the paced and fixed-rate bursts press them.
 constexpr KeySym kControls[] = {XK_Home, XK_End, XK_Left, XK_Right, XK_Up, XK_Down};
-constexpr KeySym kWalk[] = {XK_Home, XK_Left, XK_Up, XK_End, XK_Left, XK_Up};
 
 // The _NET_WM_PID of `w`, or -1 when it has none.
 long WindowPid(Display* d, Window w) {
@@ -159,13 +159,15 @@ bool AwaitFrame(Display* d, int damage_event, Damage damage, int timeout_ms, int
   }
 }
 
-int Paced(Display* d, int damage_event, Window window, int n, int quiet_ms, const KeySym (&keys)[6]) {
+int Paced(Display* d, int damage_event, Window window, int n, int quiet_ms) {
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
   const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
   XSync(d, False);
   XDamageSubtract(d, damage, None, None);
+  std::uint32_t seed = 866;
   for (int i = 0; i < n; ++i) {
-    Tap(d, keys[i % 6]);
+    seed = seed * 1664525u + 1013904223u;  // a plain LCG: the same walk on every machine
+    Tap(d, kControls[(seed >> 16) % 6]);
     if (!AwaitFrame(d, damage_event, damage, 120000, quiet_ms)) Die("a key brought no new frame within 120 s");
   }
   std::printf("%d\n", n);
@@ -304,9 +306,8 @@ int main(int argc, char** argv) {
   if (mode == "latency" && argc == 4) {
     return Latency(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
   }
-  if ((mode == "paced" || mode == "walk") && argc == 5) {
-    return Paced(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atoi(argv[4]),
-                 mode == "walk" ? kWalk : kControls);
+  if (mode == "paced" && argc == 5) {
+    return Paced(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (mode == "rate" && argc == 5) {
     return Rate(d, damage_event, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atol(argv[4]));

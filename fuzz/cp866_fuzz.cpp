@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/core/cp866.h"
+#include "tests/cp866_utf8.h"
 
 namespace {
 

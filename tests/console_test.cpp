@@ -5,6 +5,7 @@
 
 #include "platform/core/cp866.h"
 #include "platform/posix/tty_console.h"
+#include "tests/cp866_utf8.h"
 
 namespace xyscope {
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cp866_utf8.h"
+
 namespace xyscope::cp866 {
 namespace {
 

@@ -4,6 +4,7 @@
 
 // The web site this build was configured with, which the farewell names.
 #include "src/address.h"
+#include "tests/cp866_utf8.h"
 
 namespace xyscope::testing {
 namespace {

@@ -64,13 +64,13 @@ TEST_F(ChangeFinderTest, ChangesComeAsBoxesOfWholeGroupsOfEightOnePerRunOfChange
 // copied onto the frame before give the new one, and lie one below another.
 TEST_F(ChangeFinderTest, CopyingTheBoxesOntoTheFrameShownGivesTheNewFrame) {
   std::mt19937 random(20270103);
-  std::uniform_int_distribution<int> x(-5, kScreenWidth + 5), y(-5, kScreenHeight + 5), colour(0, 15),
-      count(0, 700);
+  std::uniform_int_distribution<int> x(-5, kScreenWidth + 5), y(-5, kScreenHeight + 5), colour(0, 15), count(0, 700);
   ChangeFinder finder;
   Screen::Pixels shown{};
   for (int frame = 0; frame < 200; ++frame) {
     ClearDevice();
-    if (frame % 3 == 0) OutTextXY(static_cast<std::int16_t>(x(random)), static_cast<std::int16_t>(y(random)), "xyscope");
+    if (frame % 3 == 0)
+      OutTextXY(static_cast<std::int16_t>(x(random)), static_cast<std::int16_t>(y(random)), "xyscope");
     for (int i = count(random); i > 0; --i) {
       PutPixel(static_cast<std::int16_t>(x(random)), static_cast<std::int16_t>(y(random)),
                static_cast<std::int16_t>(colour(random)));

@@ -117,7 +117,7 @@ std::vector<Dot> GreenPixels(const Screen& screen) {
   std::vector<Dot> lit;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      if (PixelAt(x, y) == kLightGreen) lit.push_back({x, y});
+      if (screen.pixels()[static_cast<std::size_t>(y * kScreenWidth + x)] == kLightGreen) lit.push_back({x, y});
     }
   }
   return lit;
@@ -174,7 +174,7 @@ TEST_F(FrameTest, DotsAboveTheScreenAreDroppedAndDotsOnTheLabelsCoverThem) {
   std::copy_if(dots.begin(), dots.end(), std::back_inserter(on_labels), [](Dot d) { return d.y >= 300 && d.y <= 317; });
   EXPECT_EQ(on_labels.size(), 29u);
 
-  const Screen& screen = Draw(tall);
+  Draw(tall);
   EXPECT_EQ(backend_.pixel_calls(), 629u) << "off-screen dots are skipped, not the rest of the sweep";
   for (const Dot& d : on_labels) {
     EXPECT_TRUE((d.x >= 235 && d.x <= 245) || (d.x >= 354 && d.x <= 365)) << d.x;
@@ -212,9 +212,8 @@ TEST_F(FrameTest, TheFirstKeyFromTheDefaultFigureGivesTheFormulasFrame) {
     KeyPress key;
     SignalSettingsRecord settings;
   } cases[] = {
-      {kRight, {100, 100, 1, 0, 0.0, 0.0}}, {kDown, {100, 100, 1, 1, 0.0, 11.0}},
-      {kLeft, {100, 100, 1, 2, 0.0, 0.0}},  {kUp, {100, 100, 1, 1, 0.0, 1.0}},
-      {kHome, {100, 110, 1, 1, 0.0, 0.0}},  {kEnd, {100, 90, 1, 1, 0.0, 0.0}},
+      {kRight, {100, 100, 1, 0, 0.0, 0.0}}, {kDown, {100, 100, 1, 1, 0.0, 11.0}}, {kLeft, {100, 100, 1, 2, 0.0, 0.0}},
+      {kUp, {100, 100, 1, 1, 0.0, 1.0}},    {kHome, {100, 110, 1, 1, 0.0, 0.0}},  {kEnd, {100, 90, 1, 1, 0.0, 0.0}},
   };
   for (const auto& c : cases) {
     Install({c.key, kEsc});

@@ -2,6 +2,7 @@
 #include <functional>
 #include <random>
 
+#include "tests/cp866_utf8.h"
 #include "tests/facts.h"
 #include "tests/test_support.h"
 

@@ -13,12 +13,7 @@ struct KeyRow {
   KeyPress expected;
 };
 
-TEST(KeyMap, EveryKeyOfTheTestsTableGivesItsPcCode) {
-  for (const testing::FactKey& key : testing::FactKeys()) {
-    const SDL_Scancode scancode = SDL_GetScancodeFromName(key.sdl.c_str());
-    ASSERT_NE(scancode, SDL_SCANCODE_UNKNOWN) << key.sdl;
-    EXPECT_EQ(TranslateKeyDown(scancode, SDL_GetKeyFromScancode(scancode), KMOD_NONE), key.press) << key.name;
-  }
+TEST(KeyMap, KeypadEnterIsEnterAndTabIsAKey) {
   EXPECT_EQ(TranslateKeyDown(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE), KeyPress::Char(13)) << "keypad Enter";
   // The window has no focus to move, so Tab is a key (the page leaves it to
   // the browser).

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/core/quoted.h"
+#include "tests/cp866_utf8.h"
 #include "tests/facts.h"
 #include "tests/test_support.h"
 #include "tools/render/png_writer.h"

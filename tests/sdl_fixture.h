@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/desktop_backend.h"
 #include "platform/core/graphics.h"
 #include "platform/core/pc_keys.h"
+#include "platform/desktop/desktop_backend.h"
 #include "platform/sdl/sdl_window.h"
 #include "src/oscilloscope.h"
 

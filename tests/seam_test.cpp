@@ -8,8 +8,8 @@
 #include "platform/core/backend.h"
 #include "platform/core/console.h"
 #include "platform/core/graphics.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/core/keyboard.h"
+#include "platform/headless/headless_backend.h"
 
 namespace xyscope {
 namespace {

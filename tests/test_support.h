@@ -13,9 +13,10 @@
 #include "platform/core/cp866.h"
 #include "platform/core/font8x8.h"
 #include "platform/core/graphics.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/core/pc_keys.h"
+#include "platform/headless/headless_backend.h"
 #include "src/oscilloscope.h"
+#include "tests/cp866_utf8.h"
 
 namespace xyscope::testing {
 

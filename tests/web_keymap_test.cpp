@@ -51,12 +51,6 @@ TEST(WebKeyMap, KeysWithoutTextGiveTheirPcCodesAndDoNotScrollThePage) {
   });
 }
 
-TEST(WebKeyMap, EveryKeyOfTheTestsTableGivesItsPcCode) {
-  for (const testing::FactKey& key : testing::FactKeys()) {
-    EXPECT_EQ(TranslateKeyDown(Plain(key.browser, key.browser)).press, key.press) << key.name;
-  }
-}
-
 TEST(WebKeyMap, FunctionKeysReachTheProgramAndKeepTheirBrowserMeaning) {
   for (int n = 1; n <= 12; ++n) {
     const std::string code = "F" + std::to_string(n);

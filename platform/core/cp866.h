@@ -130,16 +130,6 @@ inline std::string ToUtf8(std::string_view cp866) {
   return out;
 }
 
-// UTF-8 to CP866; characters the code page lacks are dropped.
-inline std::string FromUtf8(std::string_view utf8) {
-  std::string out;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const int byte = FromUnicode(DecodeUtf8(utf8, pos));
-    if (byte >= 0) out += static_cast<char>(byte);
-  }
-  return out;
-}
-
 // Not constexpr: a compile-time text that reaches it stops the build, with
 // this name in the compiler's message.
 inline void CharacterMissingFromCp866() {}

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <iconv.h>
-
 #include <sys/types.h>
 
 #include <string>

@@ -335,5 +335,4 @@ void SdlWindow::DiscardKeys() {
   if (sdl_started_) SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 
-
 }  // namespace xyscope::sdl

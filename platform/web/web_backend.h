@@ -12,9 +12,9 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/frame_changes.h"
-#include "platform/core/palette.h"
 #include "platform/core/graphics.h"
 #include "platform/core/key_queue.h"
+#include "platform/core/palette.h"
 
 namespace xyscope::web {
 

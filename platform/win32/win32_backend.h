@@ -7,13 +7,15 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/frame_changes.h"
+#include "platform/core/graphics.h"
 #include "platform/core/key_queue.h"
 #include "platform/win32/console.h"
 
 namespace xyscope::win32 {
-
 
 // Where the picture goes in a client area of client_w x client_h: the
 // largest whole scale that fits (at least 1), centred.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/core/pc_keys.h"
+#include "platform/headless/headless_backend.h"
 #include "src/oscilloscope.h"
 
 int main() {

@@ -95,52 +95,6 @@ check("keys that arrive together are all handled, and only the last frame is pre
   await page.close();
 });
 
-check("the keys the page rehearses show nothing, and a rehearsal that ends elsewhere shows where it ended", async (t) => {
-  const page = await openPage();
-  const shown = () => page.evaluate(() => ({
-    presents: window.__probe.presents.length,
-    labels: [...document.querySelectorAll("#labels p")].map((p) => p.textContent),
-  }));
-  await settle(page);
-  assert.ok(await page.evaluate(() => window.__probe.rehearsed) > 0, "the page rehearsed keys after its first frame");
-  assert.deepEqual(await shown(), { presents: 1, labels: labelLines() }, "only the first frame was put");
-  assertSameFrame(await canvasPixels(page), expectedFrame([]), "after the page's rehearsal");
-  const sent = ["ArrowLeft"];
-  await sendKeys(page, sent);
-  assertSameFrame(await canvasPixels(page), expectedFrame(sent), "a key after the rehearsal");
-  // Rehearsed keys that come back put nothing; those that do not put the
-  // frame and the text where they end, at once, as one frame.
-  const cases = [
-    ["keys that come back", ["Home", "ArrowUp", "End", "ArrowDown"], []],
-    ["keys that end elsewhere", ["Home", "ArrowRight", "ArrowRight", "ArrowUp"], ["Home", "ArrowRight", "ArrowRight", "ArrowUp"]],
-    ["a key that changes nothing", ["G"], []],
-  ];
-  for (const [name, rehearsed, moved] of cases) {
-    await t.test(name, async () => {
-      const before = await shown();
-      await page.evaluate((codes) => window.__rehearse(codes), rehearsed);
-      sent.push(...moved);
-      assert.deepEqual(await shown(), {
-        presents: before.presents + (moved.length ? 1 : 0), labels: labelLines(settingsAfter(sent)) });
-      assertSameFrame(await canvasPixels(page), expectedFrame(sent), name);
-    });
-  }
-  await t.test("not while a key waits to be read", async () => {
-    const before = await shown();
-    // The script's key is queued for a microtask; the rehearsal in the
-    // same task must not run ahead of it.
-    await page.evaluate(() => {
-      document.getElementById("screen").dispatchEvent(new KeyboardEvent("keydown", { code: "End", key: "End", bubbles: true }));
-      window.__rehearse(["Home"]);
-    });
-    await waitForFrame(page);
-    sent.push("End");
-    assert.deepEqual(await shown(), { presents: before.presents + 1, labels: labelLines(settingsAfter(sent)) });
-    assertSameFrame(await canvasPixels(page), expectedFrame(sent), "the queued key alone");
-  });
-  await page.close();
-});
-
 check("Esc shows both farewell lines and code 0, and restart gives the default frame", async () => {
   const page = await openPage();
   await sendKeys(page, ["Home", "ArrowLeft"]);

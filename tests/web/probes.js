@@ -13,7 +13,7 @@
 //                         unwound with nothing keeping it alive
 (function () {
   "use strict";
-  const probe = { timers: 0, frames: 0, lastScheduled: 0, presents: [], keys: [], lastKey: 0, rehearsed: 0 };
+  const probe = { timers: 0, frames: 0, lastScheduled: 0, presents: [], keys: [], lastKey: 0 };
   window.__probe = probe;
   for (const name of ["setTimeout", "setInterval", "requestAnimationFrame", "requestIdleCallback"]) {
     const original = window[name];
@@ -48,22 +48,12 @@
   }
   // The program's script declares createXyscope after this one has run.
   // Each instance it makes is seen here, and handed to the tests:
-  //   window.__rehearse(codes)  the page's rehearsal of key presses
-  //                             (page.js), probe.rehearsed counting them
   //   window.__endRuntime()     with ?fault=exit, makes the runtime report
   //                             its end, as above
   let factory;
   Object.defineProperty(window, "createXyscope", {
     configurable: true,
     get: () => (options) => {
-      const keys = options.xyscope.keys;
-      options.xyscope.keys = (onKey, rehearse) => {
-        window.__rehearse = rehearse && ((codes) => {
-          probe.rehearsed += codes.length;
-          rehearse(codes);
-        });
-        return keys(onKey, window.__rehearse);
-      };
       if (fault === "exit") window.__endRuntime = () => options.onExit(0);
       return factory(options);
     },

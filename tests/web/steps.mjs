@@ -223,8 +223,7 @@ export async function bodyState(page) {
 export const waitForEnd = (page) => page.waitFor(() => document.body.dataset.state === "ended");
 
 // Waits until the page has asked for no timer and no animation frame for
-// 300 ms: what it does once after its first frame (the keys it rehearses)
-// is over. Asked from here: an engine's own waitFor may poll by animation
+// 300 ms. Asked from here: an engine's own waitFor may poll by animation
 // frames, which the probes would count as the page's.
 export async function settle(page, timeout = 20000) {
   const quiet = () => page.evaluate(() => performance.now() - window.__probe.lastScheduled > 300);

@@ -18,7 +18,6 @@ set(WEB_TESTS_page
   "canvas frames equal the formulas' for each key sequence"
   "a burst of 2,000 keys sent without delay ends on the exact final frame"
   "keys that arrive together are all handled, and only the last frame is presented"
-  "the keys the page rehearses show nothing, and a rehearsal that ends elsewhere shows where it ended"
   "Esc shows both farewell lines and code 0, and restart gives the default frame"
   "Ctrl+Pause writes ^C and ends with code 255, leaving the last frame greyed"
   "the idle page schedules no animation frames and no timers over 5 seconds"

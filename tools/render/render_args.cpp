@@ -15,40 +15,6 @@ namespace xyscope::render {
 
 namespace {
 
-struct Named {
-  std::string_view name;
-  KeyPress key;
-};
-
-constexpr std::array kNames = {
-    Named{"Home", KeyPress::Scan(pc::kHome)},
-    Named{"End", KeyPress::Scan(pc::kEnd)},
-    Named{"Left", KeyPress::Scan(pc::kLeft)},
-    Named{"Right", KeyPress::Scan(pc::kRight)},
-    Named{"Up", KeyPress::Scan(pc::kUp)},
-    Named{"Down", KeyPress::Scan(pc::kDown)},
-    Named{"PgUp", KeyPress::Scan(pc::kPageUp)},
-    Named{"PgDn", KeyPress::Scan(pc::kPageDown)},
-    Named{"Ins", KeyPress::Scan(pc::kInsert)},
-    Named{"Del", KeyPress::Scan(pc::kDelete)},
-    Named{"F1", KeyPress::Scan(pc::FunctionKey(1))},
-    Named{"F2", KeyPress::Scan(pc::FunctionKey(2))},
-    Named{"F3", KeyPress::Scan(pc::FunctionKey(3))},
-    Named{"F4", KeyPress::Scan(pc::FunctionKey(4))},
-    Named{"F5", KeyPress::Scan(pc::FunctionKey(5))},
-    Named{"F6", KeyPress::Scan(pc::FunctionKey(6))},
-    Named{"F7", KeyPress::Scan(pc::FunctionKey(7))},
-    Named{"F8", KeyPress::Scan(pc::FunctionKey(8))},
-    Named{"F9", KeyPress::Scan(pc::FunctionKey(9))},
-    Named{"F10", KeyPress::Scan(pc::FunctionKey(10))},
-    Named{"F11", KeyPress::Scan(pc::kF11)},
-    Named{"F12", KeyPress::Scan(pc::kF12)},
-    Named{"Esc", KeyPress::Char(pc::kEscape)},
-    Named{"Enter", KeyPress::Char(pc::kEnter)},
-    Named{"Tab", KeyPress::Char(pc::kTab)},
-    Named{"Backspace", KeyPress::Char(pc::kBackspace)},
-};
-
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -60,8 +26,8 @@ bool SameName(std::string_view a, std::string_view b) {
 std::string VersionLine() { return std::string("xyscope-render ") + XYSCOPE_VERSION; }
 
 std::optional<KeyPress> KeyByName(const std::string& name) {
-  for (const Named& n : kNames) {
-    if (SameName(n.name, name)) return n.key;
+  for (const pc::NamedKey& n : pc::kKeys) {
+    if (SameName(n.name, name)) return n.press;
   }
   // One character stands for itself, in CP866.
   std::size_t pos = 0;
@@ -179,7 +145,7 @@ std::string Usage() {
       "  --version       print the version\n"
       "\n"
       "Keys:";
-  for (const Named& n : kNames) {
+  for (const pc::NamedKey& n : pc::kKeys) {
     text += ' ';
     text += n.name;
   }
