@@ -23,7 +23,7 @@
 //     Every key changes the figure, and two in three change the multiplier
 //     or the phase; no cycle of keys repeats that a cache could fit.
 //   xbench rate WINDOW N INTERVAL_US
-//     Focuses WINDOW and presses the same six keys in turn, N keys, one
+//     Focuses WINDOW and presses N keys of the same walk, one
 //     every INTERVAL_US microseconds on a fixed clock (a key sent late is
 //     not made up for, so no two are closer than that); then waits until
 //     the window has been still for 300 ms. Prints the seconds the keys took.
@@ -159,6 +159,13 @@ bool AwaitFrame(Display* d, int damage_event, Damage damage, int timeout_ms, int
   }
 }
 
+// The keys of a random walk of the six, from a fixed seed: a plain LCG, so
+// the same walk on every machine.
+KeySym WalkKey(std::uint32_t& seed) {
+  seed = seed * 1664525u + 1013904223u;
+  return kControls[(seed >> 16) % 6];
+}
+
 int Paced(Display* d, int damage_event, Window window, int n, int quiet_ms) {
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
   const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
@@ -166,8 +173,7 @@ int Paced(Display* d, int damage_event, Window window, int n, int quiet_ms) {
   XDamageSubtract(d, damage, None, None);
   std::uint32_t seed = 866;
   for (int i = 0; i < n; ++i) {
-    seed = seed * 1664525u + 1013904223u;  // a plain LCG: the same walk on every machine
-    Tap(d, kControls[(seed >> 16) % 6]);
+    Tap(d, WalkKey(seed));
     if (!AwaitFrame(d, damage_event, damage, 120000, quiet_ms)) Die("a key brought no new frame within 120 s");
   }
   std::printf("%d\n", n);
@@ -178,6 +184,7 @@ int Rate(Display* d, int damage_event, Window window, int n, long interval_us) {
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
   const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
   XSync(d, False);
+  std::uint32_t seed = 866;
   timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
   const auto start = Clock::now();
@@ -193,7 +200,7 @@ int Rate(Display* d, int damage_event, Window window, int n, long interval_us) {
   for (int i = 0; i < n; ++i) {
     timespec sent;
     clock_gettime(CLOCK_MONOTONIC, &sent);
-    Tap(d, kControls[i % 6]);
+    Tap(d, WalkKey(seed));
     // Keep the event queue short; the frames are counted elsewhere.
     while (XPending(d)) {
       XNextEvent(d, &e);

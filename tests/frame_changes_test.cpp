@@ -35,20 +35,20 @@ TEST_F(ChangeFinderTest, AnUnknownDisplayGetsTheWholeScreenAndTheSameFrameAgainG
   EXPECT_EQ(finder.Find(CurrentScreen()), (std::vector<Box>{{0, 0, kScreenWidth, kScreenHeight}}));
 }
 
-TEST_F(ChangeFinderTest, ChangesComeAsBoxesOfWholeGroupsOfEightOnePerRunOfChangedRows) {
+TEST_F(ChangeFinderTest, ChangesComeAsBoxesOfWholeGroupsOf32OnePerRunOfChangedRows) {
   struct Case {
     const char* what;
     std::vector<std::array<int, 3>> before, after;
     std::vector<Box> boxes;
   };
   const Case cases[] = {
-      {"a dot added", {}, {{10, 20, 10}}, {{8, 20, 16, 21}}},
-      {"a dot taken away", {{10, 20, 10}}, {}, {{8, 20, 16, 21}}},
-      {"a dot of another colour in the same place", {{10, 20, 10}}, {{10, 20, 12}}, {{8, 20, 16, 21}}},
-      {"a dot moved along its row", {{10, 20, 10}}, {{100, 20, 10}}, {{8, 20, 104, 21}}},
+      {"a dot added", {}, {{10, 20, 10}}, {{0, 20, 32, 21}}},
+      {"a dot taken away", {{10, 20, 10}}, {}, {{0, 20, 32, 21}}},
+      {"a dot of another colour in the same place", {{10, 20, 10}}, {{10, 20, 12}}, {{0, 20, 32, 21}}},
+      {"a dot moved along its row", {{10, 20, 10}}, {{100, 20, 10}}, {{0, 20, 128, 21}}},
       {"dots on two rows that touch", {}, {{0, 5, 10}, {639, 6, 10}}, {{0, 5, 640, 7}}},
-      {"dots on rows with a row between", {}, {{17, 5, 10}, {17, 7, 10}}, {{16, 5, 24, 6}, {16, 7, 24, 8}}},
-      {"the screen's corners", {}, {{0, 0, 1}, {639, 479, 2}}, {{0, 0, 8, 1}, {632, 479, 640, 480}}},
+      {"dots on rows with a row between", {}, {{17, 5, 10}, {17, 7, 10}}, {{0, 5, 32, 6}, {0, 7, 32, 8}}},
+      {"the screen's corners", {}, {{0, 0, 1}, {639, 479, 2}}, {{0, 0, 32, 1}, {608, 479, 640, 480}}},
       {"a black dot on black", {}, {{10, 20, 0}}, {}},
   };
   for (const Case& c : cases) {

@@ -9,15 +9,12 @@ namespace xyscope {
 
 namespace {
 
-constexpr int kGroup = 8;
+// Rows are compared in groups of 32 pixels: a compare of a few vector
+// words, where most of a row is the same black in both frames.
+constexpr int kGroup = 32;
 static_assert(kScreenWidth % kGroup == 0, "a row is whole groups");
 
-bool SameGroup(const std::uint8_t* a, const std::uint8_t* b) {
-  std::uint64_t x, y;
-  std::memcpy(&x, a, kGroup);
-  std::memcpy(&y, b, kGroup);
-  return x == y;
-}
+bool SameGroup(const std::uint8_t* a, const std::uint8_t* b) { return std::memcmp(a, b, kGroup) == 0; }
 
 }  // namespace
 

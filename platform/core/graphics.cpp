@@ -2,6 +2,7 @@
 #include "platform/core/graphics.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/core/backend.h"
 #include "platform/core/console.h"
@@ -95,8 +96,9 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
       const auto& glyph = kFont8x8[static_cast<std::uint8_t>(c)];
       for (int row = 0; row < 8; ++row) {
         std::uint8_t* out = &px[static_cast<std::size_t>((y + row) * kScreenWidth + left)];
-        for (int column = 0; column < 8; ++column) {
-          if (glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) out[column] = g_colour;
+        // Bit 7 is the glyph's left column; only the set bits are visited.
+        for (unsigned bits = glyph[static_cast<std::size_t>(row)]; bits != 0; bits &= bits - 1) {
+          out[7 - std::countr_zero(bits)] = g_colour;
         }
       }
       cells.left = std::min(cells.left, left);

@@ -14,19 +14,18 @@ void ConvertBox(const Screen::Pixels& frame, const Box& box, const NativeColours
   for (int y = box.top; y < box.bottom; ++y) {
     const std::uint8_t* row = &frame[static_cast<std::size_t>(y) * kScreenWidth];
     std::uint32_t* first = image + static_cast<std::size_t>(y) * k * pitch;
-    std::size_t x = left;
-    for (; x + 8 <= right; x += 8) {
-      // Most of a frame is black, so eight pixels of one colour are one
-      // fill rather than eight lookups.
-      std::uint64_t group;
-      std::memcpy(&group, row + x, 8);
-      if (group == row[x] * 0x0101010101010101ull) {
-        std::fill_n(first + x * k, 8 * k, colours[row[x] & 0x0Fu]);
-        continue;
-      }
-      for (std::size_t i = x; i < x + 8; ++i) std::fill_n(first + i * k, k, colours[row[i] & 0x0Fu]);
+    // A frame is long runs of black with a few dots and letters in them,
+    // so each run of one colour is one fill; eight pixels at a time are
+    // compared while they all match.
+    for (std::size_t x = left; x < right;) {
+      const std::uint8_t colour = row[x];
+      const std::uint64_t same = colour * 0x0101010101010101ull;
+      std::size_t end = x + 1;
+      for (std::uint64_t group; end + 8 <= right && (std::memcpy(&group, row + end, 8), group == same);) end += 8;
+      while (end < right && row[end] == colour) ++end;
+      std::fill(first + x * k, first + end * k, colours[colour & 0x0Fu]);
+      x = end;
     }
-    for (; x < right; ++x) std::fill_n(first + x * k, k, colours[row[x] & 0x0Fu]);
     // The row's other lines are copies of its first.
     const std::size_t bytes = (right - left) * k * sizeof(std::uint32_t);
     for (std::size_t line = 1; line < k; ++line) std::memcpy(first + line * pitch + left * k, first + left * k, bytes);
