@@ -21,12 +21,18 @@ bool SameGroup(const std::uint8_t* a, const std::uint8_t* b) { return std::memcm
 const std::vector<Box>& ChangeFinder::Find(const Screen& screen) {
   boxes_.clear();
   const Screen::Pixels& now = screen.pixels();
+  // Outside both frames' drawn boxes both are black.
+  Box area = Union(shown_drawn_, screen.drawn());
   if (!known_) {
     boxes_.push_back(Box{0, 0, kScreenWidth, kScreenHeight});
+    // The copy needs only the rows that can be other than black; the rest
+    // of its memory is never touched.
+    for (int y = area.top; y < area.bottom; ++y) {
+      const auto at = static_cast<std::size_t>(y * kScreenWidth);
+      std::memcpy(&shown_[at], &now[at], kScreenWidth);
+    }
   } else {
-    // Outside both frames' drawn boxes both are black, so only their union
-    // is compared, in whole groups.
-    Box area = Union(shown_drawn_, screen.drawn());
+    // Only the union of the drawn boxes is compared, in whole groups.
     area.left = area.left / kGroup * kGroup;
     area.right = (area.right + kGroup - 1) / kGroup * kGroup;
     Box run{};  // the changed rows so far, as one box
@@ -45,13 +51,12 @@ const std::vector<Box>& ChangeFinder::Find(const Screen& screen) {
       run = run.empty() ? Box{left, y, right, y + 1} : Union(run, Box{left, y, right, y + 1});
     }
     if (!run.empty()) boxes_.push_back(run);
-  }
-  // Only the rows that can differ are copied: the rest of the copy is as
-  // the screen already.
-  for (const Box& b : boxes_) {
-    for (int y = b.top; y < b.bottom; ++y) {
-      const auto at = static_cast<std::size_t>(y * kScreenWidth + b.left);
-      std::memcpy(&shown_[at], &now[at], static_cast<std::size_t>(b.right - b.left));
+    // Only what differs is copied: the rest of the copy is as the screen.
+    for (const Box& b : boxes_) {
+      for (int y = b.top; y < b.bottom; ++y) {
+        const auto at = static_cast<std::size_t>(y * kScreenWidth + b.left);
+        std::memcpy(&shown_[at], &now[at], static_cast<std::size_t>(b.right - b.left));
+      }
     }
   }
   shown_drawn_ = screen.drawn();

@@ -76,8 +76,11 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*driv
 
 void ClearDevice() {
   Guard();
+  // Outside the rows drawn in since the last clear the screen is black
+  // already; the rest of its memory is never touched.
   auto& px = ScreenAccess::pixels(g_screen);
-  std::fill(px.begin(), px.end(), kBlack);
+  const Box drawn = g_screen.drawn();
+  std::fill(px.begin() + drawn.top * kScreenWidth, px.begin() + drawn.bottom * kScreenWidth, kBlack);
   ScreenAccess::forget_drawn(g_screen);
   if (g_observer) g_observer->OnClear();
 }
