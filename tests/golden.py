@@ -109,7 +109,7 @@ def font():
     """256 glyphs of 8 rows, bit 7 the leftmost pixel, from the font's data."""
     global _FONT
     if _FONT is None:
-        with open(os.path.join(ROOT, "platform", "font8x8_data.inc"), encoding="utf-8") as f:
+        with open(os.path.join(ROOT, "platform", "core", "font8x8_data.inc"), encoding="utf-8") as f:
             rows = re.findall(r"\{\{([^}]*)\}\}", f.read())
         _FONT = [[int(v, 16) for v in r.split(",")] for r in rows]
         assert len(_FONT) == 256 and all(len(g) == 8 for g in _FONT)
