@@ -7,6 +7,14 @@
 # the metainfo and the manuals all take them from here. Included from the
 # top-level CMakeLists.txt.
 
+# Run as a script (cmake -P), it checks the values given with -D (or, with
+# -DXYSCOPE_ADDRESS_INIT=FILE, set in that initial cache) and, with
+# -DXYSCOPE_ADDRESS_OUT=FILE, writes all three there: scripts/package.sh
+# and the packaging tests take the debian/ files' values from it.
+if(CMAKE_SCRIPT_MODE_FILE AND XYSCOPE_ADDRESS_INIT)
+  include(${XYSCOPE_ADDRESS_INIT})
+endif()
+
 set(XYSCOPE_HOMEPAGE "https://xyscope.example.org" CACHE STRING
   "The web site that the farewell names, and the package's homepage")
 set(XYSCOPE_BUGTRACKER "https://github.com/xyscope/xyscope/issues" CACHE STRING
@@ -86,6 +94,19 @@ foreach(var IN ITEMS XYSCOPE_HOMEPAGE XYSCOPE_BUGTRACKER XYSCOPE_MAINTAINER)
   string(REPLACE "-" "\\-" v "${v}")
   set(${var}_ROFF "${v}")
 endforeach()
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  if(XYSCOPE_ADDRESS_OUT)
+    # As hexadecimal UTF-8, which no value can break.
+    set(out "")
+    foreach(var IN ITEMS XYSCOPE_HOMEPAGE XYSCOPE_BUGTRACKER XYSCOPE_MAINTAINER)
+      string(HEX "${${var}}" hex)
+      string(APPEND out "${var} ${hex}\n")
+    endforeach()
+    file(WRITE ${XYSCOPE_ADDRESS_OUT} "${out}")
+  endif()
+  return()
+endif()
 
 # The program's own copy, for src/driver.cpp.
 set(XYSCOPE_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)

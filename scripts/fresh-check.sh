@@ -47,15 +47,8 @@ mapfile -t packages < <(xyscope_packages fresh)
 xyscope_install "${packages[@]}"
 command -v npm >/dev/null || xyscope_fail "fresh-check: npm is needed here to lay in tests/web/node_modules"
 
-# The first http(s) Debian mirror of this machine's apt sources, in either
-# the one-line or the deb822 format.
-mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  awk '/^deb / { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }
-       /^URIs:/ { print $2; exit }' | grep -v security | head -1 || true)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  grep -v '^ *#' | grep -oE 'https?://[^ ]*security[^ ]*' | head -1 || true)
-[ -n "$security" ] || security=http://deb.debian.org/debian-security
+sources=$(xyscope_debian_sources "$release")
+mirror=$(awk 'NR == 1 { print $2 }' <<<"$sources")
 
 ref="${XYSCOPE_FRESH_REF:-main}"
 parent="${XYSCOPE_FRESH_DIR:-/var/tmp}"
@@ -90,8 +83,7 @@ debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.l
 }
 # As a new installation has them: the release, its updates and its
 # security fixes (Firefox ESR, Chromium and others come through those).
-printf 'deb %s %s main\n' "$mirror" "$release" "$mirror" "$release-updates" "$security" "$release-security" \
-  >"$root/etc/apt/sources.list"
+echo "$sources" >"$root/etc/apt/sources.list"
 echo "fresh-check: root made in $((SECONDS - start)) s" >&2
 
 git clone --quiet --branch "$ref" --single-branch "$XYSCOPE_ROOT" "$root/xyscope"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The project's addresses, set when configuring: a build configured with a
 school's own web site, bug tracker and maintainer says them in the farewell,
-the metainfo, the manuals and the package's files, and configuring refuses
+the metainfo and the manuals, scripts/package.sh writes them into the
+source package's files, and configuring refuses
 an address that the farewell cannot hold.
 
 Each test configures fresh build trees in its own temporary folder.
@@ -10,6 +11,7 @@ Usage: address_test.py SOURCE_DIR CXX_COMPILER [unittest arguments...]
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -65,10 +67,6 @@ class ConfiguredAddressTest(unittest.TestCase):
         def text(*parts):
             with open(os.path.join(configured, *parts), encoding="utf-8") as f:
                 return f.read()
-        copyright_file = text("packaging", "debian", "copyright")
-        self.assertIn(f"Upstream-Contact: {MAINTAINER}\n", copyright_file)
-        self.assertIn(f"Source: {HOMEPAGE}\n", copyright_file)
-        self.assertIn(f"\n -- {MAINTAINER}  ", text("packaging", "debian", "changelog"))
         for page in (("man", "xyscope.1"), ("man", "ru", "xyscope.1"), ("man", "xyscope-render.1"),
                      ("man", "ru", "xyscope-render.1")):
             with self.subTest("/".join(page)):
@@ -76,9 +74,25 @@ class ConfiguredAddressTest(unittest.TestCase):
                 roff = text(*page)
                 self.assertIn(BUGTRACKER.replace("-", "\\-"), roff)
                 self.assertIn(HOMEPAGE.replace("-", "\\-"), roff)
-        cpack = text("..", "CPackConfig.cmake")
-        self.assertIn(f'set(CPACK_DEBIAN_PACKAGE_MAINTAINER "{MAINTAINER}")', cpack)
-        self.assertIn(f'set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "{HOMEPAGE}")', cpack)
+
+    def test_the_source_package_carries_the_addresses_given_to_package_sh(self):
+        source = os.path.join(self.tmp.name, "source")
+        for part in ("debian", "cmake"):
+            shutil.copytree(os.path.join(SOURCE, part), os.path.join(source, part))
+        done = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "debian_addresses.py"), "write", source,
+                               f"-DXYSCOPE_HOMEPAGE={HOMEPAGE}", f"-DXYSCOPE_BUGTRACKER={BUGTRACKER}",
+                               f"-DXYSCOPE_MAINTAINER={MAINTAINER}"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+        def text(*parts):
+            with open(os.path.join(source, "debian", *parts), encoding="utf-8") as f:
+                return f.read()
+        self.assertIn(f"\nMaintainer: {MAINTAINER}\n", text("control"))
+        self.assertIn(f"\nHomepage: {HOMEPAGE}\n", text("control"))
+        self.assertIn(f"Upstream-Contact: {MAINTAINER}\n", text("copyright"))
+        self.assertIn(f"Source: {HOMEPAGE}\n", text("copyright"))
+        self.assertIn(f"\n -- {MAINTAINER}  ", text("changelog"))
+        self.assertEqual(f"Bug-Database: {BUGTRACKER}\n", text("upstream", "metadata"))
 
     def test_configuring_refuses_an_address_the_farewell_cannot_hold(self):
         longest = "https://" + "я" * (255 - 27 - len("https://"))
