@@ -7,6 +7,17 @@
 set(XYSCOPE_APP_ID io.github.xyscope.Xyscope)
 set(XYSCOPE_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 
+# The install folders are named in the manuals, the metainfo and the page's
+# desktop entry as they are: a folder that would need quoting in any of
+# them is refused rather than quoted. In roff a hyphen is \-.
+foreach(dir IN ITEMS DATADIR DOCDIR)
+  if(NOT CMAKE_INSTALL_FULL_${dir} MATCHES "^/[A-Za-z0-9/._+-]*$")
+    message(FATAL_ERROR "CMAKE_INSTALL_FULL_${dir} holds more than letters, digits and / . _ + -; choose an "
+      "install prefix and folders of those only, which the manuals and desktop entries can name as they are")
+  endif()
+  string(REPLACE "-" "\\-" XYSCOPE_${dir}_ROFF "${CMAKE_INSTALL_FULL_${dir}}")
+endforeach()
+
 # The files that name the project's addresses (cmake/ProjectAddress.cmake)
 # are written from their templates into configured/.
 set(XYSCOPE_CONFIGURED_DIR ${PROJECT_BINARY_DIR}/configured)
@@ -54,12 +65,6 @@ install(DIRECTORY docs/gallery/ DESTINATION ${XYSCOPE_DOC_DIR}/docs/gallery FILE
 # opens it in the user's browser.
 set(XYSCOPE_INSTALL_PAGE "" CACHE FILEPATH "The browser page (xyscope.html) to install into share/xyscope")
 set(XYSCOPE_PAGE_PATH ${CMAKE_INSTALL_FULL_DATADIR}/xyscope/xyscope.html)
-# The entry's Exec line takes the path as it is: a path that would need
-# quoting there is refused rather than quoted.
-if(NOT XYSCOPE_PAGE_PATH MATCHES "^[A-Za-z0-9/._+-]+$")
-  message(FATAL_ERROR "The page would be installed as \"${XYSCOPE_PAGE_PATH}\"; choose an install prefix and "
-    "data directory of letters, digits and / . _ + - only, which a desktop entry can name as they are")
-endif()
 configure_file(${PROJECT_SOURCE_DIR}/data/${XYSCOPE_APP_ID}.Browser.desktop.in
   ${configured}/data/${XYSCOPE_APP_ID}.Browser.desktop @ONLY)
 if(XYSCOPE_INSTALL_PAGE)
