@@ -27,15 +27,9 @@ mirror=$(awk 'NR == 1 { print $2 }' <<<"$sources")
 work=$(mktemp -d "$(dirname "$changes")/autopkgtest.XXXXXX")
 root="$work/root"
 start=$SECONDS
-mounted() { findmnt -rn -o TARGET | awk -v r="$root" 'index($0, r) == 1'; }
 cleanup() {
   local status=$?
-  if [ -n "$(mounted)" ]; then
-    echo "autopkgtest: still mounted under $root, so it is left in place:" >&2
-    mounted >&2
-  else
-    rm -rf --one-file-system "$work"
-  fi
+  xyscope_remove_root "$work" "$root" || true
   echo "autopkgtest: $([ $status -eq 0 ] && echo passed || echo "failed (exit $status)") in $((SECONDS - start)) s" >&2
   exit $status
 }
@@ -68,4 +62,4 @@ unshare --mount --propagation private --pid --fork --kill-child -- env ROOT="$ro
   tail -30 "$log" >&2
   xyscope_fail "autopkgtest failed (exit $status)"
 }
-cat "$work/out/summary"
+grep -E '^[A-Za-z0-9_.+-]+ +(PASS|FAIL|SKIP|FLAKY)' "$log" || xyscope_fail "autopkgtest ran no test (see $log)"

@@ -56,18 +56,14 @@ work=$(mktemp -d "$parent/xyscope-fresh-$release.XXXXXX")
 root="$work/root"
 start=$SECONDS
 
-mounted() { findmnt -rn -o TARGET | awk -v r="$root" 'index($0, r) == 1' | sort -r; }
 cleanup() {
   local status=$?
   local target
-  for target in $(mounted); do umount "$target" 2>/dev/null || umount -l "$target" || true; done
-  if [ -n "$(mounted)" ]; then
-    echo "fresh-check: still mounted under $root, so it is left in place:" >&2
-    mounted >&2
-  elif [ "$keep" -eq 1 ]; then
+  for target in $(xyscope_mounts_under "$root"); do umount "$target" 2>/dev/null || umount -l "$target" || true; done
+  if [ "$keep" -eq 1 ]; then
     echo "fresh-check: the root is kept at $root" >&2
   else
-    rm -rf --one-file-system "$work"
+    xyscope_remove_root "$work" "$root" || true
   fi
   echo "fresh-check: $release ($mode): $([ $status -eq 0 ] && echo passed || echo "failed (exit $status)") in $((SECONDS - start)) s" >&2
   exit $status

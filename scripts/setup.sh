@@ -67,6 +67,24 @@ xyscope_debian_sources() {
   printf 'deb %s %s main\n' "$mirror" "$release" "$mirror" "$release-updates" "$security" "$release-security"
 }
 
+# The mount points at or under folder $1, deepest first.
+xyscope_mounts_under() {
+  findmnt -rn -o TARGET | awk -v r="$1" 'index($0, r) == 1' | sort -r
+}
+
+# Removes folder $1 with the throw-away root $2 in it, once nothing is
+# mounted under the root, and without crossing into another file system;
+# else says what is still mounted and leaves it all in place.
+xyscope_remove_root() {
+  local left
+  left=$(xyscope_mounts_under "$2")
+  if [ -n "$left" ]; then
+    printf 'xyscope: still mounted under %s, so it is left in place:\n%s\n' "$2" "$left" >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$1"
+}
+
 # Configures and builds into build dir $1 with extra CMake options after it.
 xyscope_build() {
   local dir="$1"
