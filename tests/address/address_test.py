@@ -149,7 +149,8 @@ class ConfiguredAddressTest(unittest.TestCase):
 
     def check_debian(self, source, homepage, bugtracker, maintainer):
         """scripts/package.sh's writer puts the values into debian/ so that
-        each file reads them back as they were given."""
+        each file, and the control file of the .deb made from them, reads
+        them back as they were given."""
         for part in ("debian", "cmake"):
             shutil.copytree(os.path.join(SOURCE, part), os.path.join(source, part))
         done = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "debian_addresses.py"), "write", source,
@@ -176,6 +177,15 @@ class ConfiguredAddressTest(unittest.TestCase):
         self.assertEqual(field(os.path.join(debian, "copyright"), "Upstream-Contact"), maintainer)
         self.assertEqual(field(os.path.join(debian, "copyright"), "Source"), homepage)
         self.assertEqual(field(os.path.join(debian, "upstream", "metadata"), "Bug-Database"), bugtracker)
+        # The .deb's own control file, as dpkg-gencontrol writes it from these.
+        done = subprocess.run(["dpkg-gencontrol", "-pxyscope", "-O", "-Vshlibs:Depends=", "-Vmisc:Depends="],
+                              cwd=source, capture_output=True, text=True)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        deb_control = os.path.join(source, "deb-control")
+        with open(deb_control, "w", encoding="utf-8") as f:
+            f.write(done.stdout)
+        self.assertEqual(field(deb_control, "Maintainer"), maintainer)
+        self.assertEqual(field(deb_control, "Homepage"), homepage)
 
     def test_configuring_refuses_an_address_the_farewell_cannot_hold(self):
         # 228 characters, in stretches that the manuals can break.
