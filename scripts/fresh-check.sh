@@ -5,7 +5,13 @@
 # package the scripts forget to install fails here and not on a school's new
 # machine. For developers, as root; run it whenever an install list changes.
 #
-#   sudo bash scripts/fresh-check.sh [bookworm|trixie] [--keep]
+#   sudo bash scripts/fresh-check.sh [bookworm|trixie] [--chroot] [--keep]
+#
+# The root is entered with pivot_root, as a container is, or with --chroot
+# by a plain chroot, as a build chroot is (where the kernel refuses user
+# namespaces). Either way it runs in a PID namespace of its own: when the
+# run ends, everything it started (a daemon such as wineserver included) is
+# killed with it, and nothing keeps the root's mounts alive.
 #
 # The mirror is the first Debian mirror in this machine's own apt sources.
 # The root lives in a temporary folder under /var/tmp (XYSCOPE_FRESH_DIR to
@@ -27,11 +33,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 release=bookworm
 keep=0
+mode=pivot_root
 for arg in "$@"; do
   case "$arg" in
     bookworm | trixie) release="$arg" ;;
     --keep) keep=1 ;;
-    *) xyscope_fail "usage: scripts/fresh-check.sh [bookworm|trixie] [--keep]" ;;
+    --chroot) mode=chroot ;;
+    *) xyscope_fail "usage: scripts/fresh-check.sh [bookworm|trixie] [--chroot] [--keep]" ;;
   esac
 done
 [ "$(id -u)" -eq 0 ] || xyscope_fail "fresh-check: debootstrap and chroot need root; run it with sudo"
@@ -39,15 +47,8 @@ mapfile -t packages < <(xyscope_packages fresh)
 xyscope_install "${packages[@]}"
 command -v npm >/dev/null || xyscope_fail "fresh-check: npm is needed here to lay in tests/web/node_modules"
 
-# The first http(s) Debian mirror of this machine's apt sources, in either
-# the one-line or the deb822 format.
-mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  awk '/^deb / { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }
-       /^URIs:/ { print $2; exit }' | grep -v security | head -1 || true)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  grep -v '^ *#' | grep -oE 'https?://[^ ]*security[^ ]*' | head -1 || true)
-[ -n "$security" ] || security=http://deb.debian.org/debian-security
+sources=$(xyscope_debian_sources "$release")
+mirror=$(awk 'NR == 1 { print $2 }' <<<"$sources")
 
 ref="${XYSCOPE_FRESH_REF:-main}"
 parent="${XYSCOPE_FRESH_DIR:-/var/tmp}"
@@ -55,20 +56,16 @@ work=$(mktemp -d "$parent/xyscope-fresh-$release.XXXXXX")
 root="$work/root"
 start=$SECONDS
 
-mounted() { findmnt -rn -o TARGET | awk -v r="$root" 'index($0, r) == 1' | sort -r; }
 cleanup() {
   local status=$?
   local target
-  for target in $(mounted); do umount "$target" 2>/dev/null || umount -l "$target" || true; done
-  if [ -n "$(mounted)" ]; then
-    echo "fresh-check: still mounted under $root, so it is left in place:" >&2
-    mounted >&2
-  elif [ "$keep" -eq 1 ]; then
+  for target in $(xyscope_mounts_under "$root"); do umount "$target" 2>/dev/null || umount -l "$target" || true; done
+  if [ "$keep" -eq 1 ]; then
     echo "fresh-check: the root is kept at $root" >&2
   else
-    rm -rf --one-file-system "$work"
+    xyscope_remove_root "$work" "$root" || true
   fi
-  echo "fresh-check: $release: $([ $status -eq 0 ] && echo passed || echo "failed (exit $status)") in $((SECONDS - start)) s" >&2
+  echo "fresh-check: $release ($mode): $([ $status -eq 0 ] && echo passed || echo "failed (exit $status)") in $((SECONDS - start)) s" >&2
   exit $status
 }
 trap cleanup EXIT
@@ -82,8 +79,7 @@ debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.l
 }
 # As a new installation has them: the release, its updates and its
 # security fixes (Firefox ESR, Chromium and others come through those).
-printf 'deb %s %s main\n' "$mirror" "$release" "$mirror" "$release-updates" "$security" "$release-security" \
-  >"$root/etc/apt/sources.list"
+echo "$sources" >"$root/etc/apt/sources.list"
 echo "fresh-check: root made in $((SECONDS - start)) s" >&2
 
 git clone --quiet --branch "$ref" --single-branch "$XYSCOPE_ROOT" "$root/xyscope"
@@ -91,25 +87,44 @@ git clone --quiet --branch "$ref" --single-branch "$XYSCOPE_ROOT" "$root/xyscope
   xyscope_fail "fresh-check: npm ci in the clone's tests/web failed"
 
 # In a mount namespace of its own, the root's mounts never show on this
-# machine and go away with the last process in it. pivot_root, not a plain
-# chroot, makes the root that namespace's own root, which the tests need:
-# the kernel refuses a user namespace (sway runs in one as root) to a
-# process that is merely chrooted.
-echo "fresh-check: CI=true bash .ci/run in the root" >&2
-unshare --mount --propagation private -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ROOT="$root" bash -euo pipefail -c '
-  mount --bind "$ROOT" "$ROOT"
+# machine and go away with the last process in it; in a PID namespace of its
+# own, the last process goes when the run does: the kernel kills every
+# process left in it when its first one, the shell below, ends, and
+# --kill-child ends that shell if unshare itself is stopped. The proc mounted
+# there shows that namespace's processes only.
+echo "fresh-check: CI=true bash .ci/run in the root, entered by $mode" >&2
+unshare --mount --propagation private --pid --fork --kill-child -- \
+  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin ROOT="$root" MODE="$mode" bash -euo pipefail -c '
+  mount --rbind "$ROOT" "$ROOT"
   mount -t proc proc "$ROOT/proc"
   mount -t sysfs sys "$ROOT/sys"
   mount --bind /dev "$ROOT/dev"
   mount --bind /dev/pts "$ROOT/dev/pts"
   mount -t tmpfs -o mode=1777,nosuid,nodev shm "$ROOT/dev/shm"
   cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
-  mkdir -p "$ROOT/.host"
-  cd "$ROOT"
-  pivot_root . .host
-  umount -l /.host
-  rmdir /.host
-  exec chroot / /usr/bin/env -i HOME=/root USER=root LOGNAME=root LANG=C.UTF-8 TERM=dumb CI=true \
+  new_root=/
+  proc=/proc
+  if [ "$MODE" = pivot_root ]; then
+    # The root becomes this mount namespace root, as in a container.
+    mkdir -p "$ROOT/.host"
+    cd "$ROOT"
+    pivot_root . .host
+    umount -l /.host
+    rmdir /.host
+  else
+    new_root=$ROOT
+    proc=$ROOT/proc
+  fi
+  # Not exec: this shell stays the first process of the PID namespace, and
+  # reaps what is orphaned in it, until the run ends.
+  status=0
+  chroot "$new_root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root LANG=C.UTF-8 TERM=dumb CI=true \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd /xyscope && bash .ci/run" </dev/null
+    bash -c "cd /xyscope && bash .ci/run" </dev/null || status=$?
+  left=""
+  for dir in "$proc"/[0-9]*; do
+    [ "${dir##*/}" != 1 ] && read -r comm <"$dir/comm" 2>/dev/null && left+=" ${dir##*/}:$comm"
+  done
+  [ -z "$left" ] || echo "fresh-check: still running at the end, and killed with the root:$left" >&2
+  exit "$status"
 '

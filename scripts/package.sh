@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package of xyscope into build-package/, with the browser
-# page that scripts/web.sh builds inside it, and prints its path. With --check it then runs lintian on it (any error fails), and, in
-# CI only (CI=true, as root), installs it with apt-get, runs the installed
-# xyscope-render once, checks its PNG, and removes the package again.
-# Options -D... go to CMake, for the project's addresses:
+# Builds xyscope's Debian source package and its .deb into build-package/, as
+# the archive does: an orig tarball made by `git archive` (the working
+# tree's tracked files as they are now), debian/ beside it, and
+# `dpkg-buildpackage -us -uc` in the unpacked tree, which builds the browser
+# page inside the package too. Prints the .changes file's path.
+# With --check it then
+#   - runs lintian --pedantic on the .changes: any error or warning fails,
+#     the info and pedantic tags are listed;
+#   - unpacks the .dsc elsewhere, builds the .deb again there and fails
+#     unless both .deb files are byte for byte the same;
+#   - in CI (CI=true, as root), runs the package's autopkgtest in a
+#     throw-away root (scripts/autopkgtest.sh).
+# Options -D... set the project's addresses in the source package it writes:
 #   bash scripts/package.sh -DXYSCOPE_HOMEPAGE=https://school.example/xyscope
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 check=0
@@ -17,53 +25,67 @@ for arg in "$@"; do
 done
 mapfile -t packages < <(xyscope_packages build package)
 xyscope_install "${packages[@]}"
+command -v git >/dev/null || xyscope_fail "git is needed to make the orig tarball"
+
 dir="$XYSCOPE_ROOT/build-package"
-rm -f "$dir"/xyscope_*.deb
-page="$XYSCOPE_ROOT/build-web/xyscope.html"
-xyscope_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DXYSCOPE_TESTS=OFF -DXYSCOPE_BENCHMARKS=OFF \
-  -DXYSCOPE_INSTALL_PAGE="$page" "${defines[@]}" $([ "${CI:-}" = true ] && echo -DXYSCOPE_WERROR=ON)
-# The page names the same web site as the package: the addresses as the
-# package's build has them, given or kept from an earlier run.
-mapfile -t addresses < <(sed -n 's/^\(XYSCOPE_\(HOMEPAGE\|BUGTRACKER\|MAINTAINER\)\):[A-Z]*=\(.*\)$/-D\1=\3/p' \
-  "$dir/CMakeCache.txt")
-[ ${#addresses[@]} -eq 3 ] || xyscope_fail "no addresses in $dir/CMakeCache.txt"
-bash "$XYSCOPE_ROOT/scripts/web.sh" "${addresses[@]}" >/dev/null || xyscope_fail "the browser page could not be built"
-(cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; xyscope_fail "cpack failed"; }
-deb=$(ls "$dir"/xyscope_*.deb)
-echo "$deb"
+rm -rf --one-file-system "$dir"
+mkdir -p "$dir"
+changelog="$XYSCOPE_ROOT/debian/changelog"
+version=$(dpkg-parsechangelog -l "$changelog" -SVersion) || xyscope_fail "debian/changelog cannot be read"
+upstream=${version%-*}
+src="$dir/xyscope-$upstream"
+
+# The tracked files as the working tree has them (a clean tree: HEAD).
+tree=$(git -C "$XYSCOPE_ROOT" stash create 2>/dev/null || true)
+tree=${tree:-HEAD}
+git -C "$XYSCOPE_ROOT" archive --format=tar --prefix="xyscope-$upstream/" "$tree" -- . ':(exclude)debian' |
+  xz -6 -T1 >"$dir/xyscope_$upstream.orig.tar.xz" || xyscope_fail "git archive failed"
+tar -xf "$dir/xyscope_$upstream.orig.tar.xz" -C "$dir"
+git -C "$XYSCOPE_ROOT" archive --format=tar "$tree" -- debian | tar -x -C "$src" ||
+  xyscope_fail "debian/ could not be laid into $src"
+if [ ${#defines[@]} -gt 0 ]; then
+  python3 "$XYSCOPE_ROOT/scripts/debian_addresses.py" write "$src" "${defines[@]}" || exit 1
+fi
+
+# Builds the source package (when $2 is "full") and the .deb in source tree $1.
+build() {
+  local tree="$1" what="$2" log="$1.log"
+  local only=()
+  [ "$what" = full ] || only=(-b)
+  (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc "${only[@]}" >"$log" 2>&1) || {
+    tail -30 "$log" >&2
+    xyscope_fail "dpkg-buildpackage failed in $tree (the whole log: $log)"
+  }
+}
+build "$src" full
+changes="$dir/xyscope_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).changes"
+[ -f "$changes" ] || xyscope_fail "dpkg-buildpackage wrote no $changes"
+echo "$changes"
 [ "$check" -eq 1 ] || exit 0
 
-# The page is in the package, as built.
-shipped=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/xyscope/xyscope.html | sha256sum)
-[ "$shipped" = "$(sha256sum <"$page")" ] || xyscope_fail "$(basename "$deb") lacks /usr/share/xyscope/xyscope.html as built"
+echo "xyscope: lintian --pedantic $(basename "$changes")"
+lintian --pedantic --display-info --tag-display-limit 0 "$changes" >"$dir/lintian.log" 2>&1 || true
+cat "$dir/lintian.log"
+if grep -q '^[EW]:' "$dir/lintian.log"; then xyscope_fail "lintian reports errors or warnings"; fi
 
-echo "xyscope: lintian $(basename "$deb")"
-# Errors fail; warnings and notes are shown.
-lintian --tag-display-limit 0 "$deb" | tee "$dir/lintian.log"
-if grep -q '^E:' "$dir/lintian.log"; then xyscope_fail "lintian reports errors"; fi
+# The same source, unpacked and built again in another folder, must give the
+# same .deb files, byte for byte.
+again="$dir/again"
+mkdir "$again"
+(cd "$again" && dpkg-source -x "$dir/xyscope_$version.dsc" "xyscope-$upstream" >/dev/null 2>&1) ||
+  xyscope_fail "dpkg-source could not unpack xyscope_$version.dsc"
+# Another umask and time zone too, as another machine would have.
+(umask 0002 && TZ=Etc/GMT-14 build "$again/xyscope-$upstream" binary) || exit 1
+for deb in "$dir"/*.deb; do
+  cmp -s "$deb" "$again/$(basename "$deb")" || {
+    command -v diffoscope >/dev/null && diffoscope "$deb" "$again/$(basename "$deb")" | head -40 >&2
+    xyscope_fail "$(basename "$deb") is not the same when built twice"
+  }
+done
+echo "xyscope: two builds gave the same $(cd "$dir" && ls ./*.deb | tr '\n' ' ')"
 
 if [ "${CI:-}" != "true" ] || [ "$(id -u)" -ne 0 ]; then
-  echo "xyscope: not installing the package outside CI (run as root with CI=true to try it)"
+  echo "xyscope: autopkgtest runs in CI only (as root with CI=true: bash scripts/autopkgtest.sh $changes)"
   exit 0
 fi
-if dpkg-query -W -f='${Status}' xyscope 2>/dev/null | grep -q "install ok installed"; then
-  xyscope_fail "a xyscope package is installed already; not touching it"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"; apt-get remove -y -qq xyscope >/dev/null 2>&1 || true' EXIT
-cp "$deb" "$work/"
-(cd "$work" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./xyscope_*.deb >/dev/null) \
-  || xyscope_fail "apt-get could not install $(basename "$deb")"
-for f in /usr/bin/xyscope /usr/bin/xyscope-render /usr/share/man/man1/xyscope.1.gz /usr/share/man/ru/man1/xyscope.1.gz \
-    /usr/share/doc/xyscope/copyright /usr/share/doc/xyscope/changelog.gz \
-    /usr/share/applications/io.github.xyscope.Xyscope.desktop /usr/share/metainfo/io.github.xyscope.Xyscope.metainfo.xml \
-    /usr/share/icons/hicolor/16x16/apps/io.github.xyscope.Xyscope.png /usr/share/xyscope/xyscope.html \
-    /usr/share/doc/xyscope/docs/gallery.md /usr/share/doc/xyscope/docs/gallery/m2-p3.png; do
-  [ -e "$f" ] || xyscope_fail "the package did not install $f"
-done
-labels=$(cd "$work" && /usr/bin/xyscope-render Left Up Up Up --out fig.png) || xyscope_fail "installed xyscope-render failed"
-python3 "$XYSCOPE_ROOT/tests/package/check_png.py" "$work/fig.png" 100 2 3 || xyscope_fail "installed xyscope-render wrote a bad PNG"
-grep -q "SIN(2f+3\*PI/12)" <<<"$labels" || xyscope_fail "installed xyscope-render printed unexpected labels: $labels"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq xyscope >/dev/null || xyscope_fail "apt-get could not remove xyscope"
-[ ! -e /usr/bin/xyscope ] || xyscope_fail "removing the package left /usr/bin/xyscope"
-echo "xyscope: the package installs, runs and uninstalls"
+bash "$XYSCOPE_ROOT/scripts/autopkgtest.sh" "$changes"

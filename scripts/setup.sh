@@ -50,6 +50,41 @@ xyscope_install() {
     >/dev/null || xyscope_fail "could not install ${missing[*]}"
 }
 
+# The apt sources of a new installation of release $1 (the release, its
+# updates and its security fixes), from the first http(s) Debian mirror of
+# this machine's own apt sources, in either the one-line or the deb822
+# format. For the throw-away roots of scripts/fresh-check.sh and
+# scripts/autopkgtest.sh.
+xyscope_debian_sources() {
+  local release="$1" mirror security
+  mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    awk '/^deb / { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }
+         /^URIs:/ { print $2; exit }' | grep -v security | head -1 || true)
+  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+  security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    grep -v '^ *#' | grep -oE 'https?://[^ ]*security[^ ]*' | head -1 || true)
+  [ -n "$security" ] || security=http://deb.debian.org/debian-security
+  printf 'deb %s %s main\n' "$mirror" "$release" "$mirror" "$release-updates" "$security" "$release-security"
+}
+
+# The mount points at or under folder $1, deepest first.
+xyscope_mounts_under() {
+  findmnt -rn -o TARGET | awk -v r="$1" 'index($0, r) == 1' | sort -r
+}
+
+# Removes folder $1 with the throw-away root $2 in it, once nothing is
+# mounted under the root, and without crossing into another file system;
+# else says what is still mounted and leaves it all in place.
+xyscope_remove_root() {
+  local left
+  left=$(xyscope_mounts_under "$2")
+  if [ -n "$left" ]; then
+    printf 'xyscope: still mounted under %s, so it is left in place:\n%s\n' "$2" "$left" >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$1"
+}
+
 # Configures and builds into build dir $1 with extra CMake options after it.
 xyscope_build() {
   local dir="$1"

@@ -30,7 +30,11 @@ fail=0
 case "$what" in
   desktop)
     need desktop-file-validate
-    quiet desktop-file-validate "$src/data/io.github.xyscope.Xyscope.desktop" || fail=1
+    # The program's entry, and the page's as configured with its path.
+    for entry in "$src/data/io.github.xyscope.Xyscope.desktop" \
+        "$configured/data/io.github.xyscope.Xyscope.Browser.desktop"; do
+      quiet desktop-file-validate "$entry" && echo "ok: $entry" || fail=1
+    done
     ;;
   metainfo)
     need appstreamcli

@@ -13,8 +13,10 @@ nested in sway as a Wayland client: weston's own headless backend has no
 seat, and SDL 2.26 dies in SDL_Init on a compositor without one, and nothing
 types into it.
 
-sway will not run as root, so under root it runs in a user namespace of its
-own (`unshare --user`), where it is nobody.
+sway will not run as root, so when the tests run as root both compositors
+run as nobody, on a runtime directory that nobody owns; the clients, as root,
+reach their sockets all the same. No user namespace is needed, which a chroot
+and a container's seccomp profile refuse.
 
 Usage: wayland_e2e.py BUILD_DIR [unittest arguments...]
 """
@@ -44,7 +46,21 @@ TITLE = "Осциллограф X-Y"
 
 
 def require_tools():
-    tools.require("wayland e2e", "sway", "swaymsg", "wtype", "grim", "weston", "unshare", groups=("wayland", "test"))
+    tools.require("wayland e2e", "sway", "swaymsg", "wtype", "grim", "weston", groups=("wayland", "test"))
+
+
+AS_ROOT = os.geteuid() == 0
+NOBODY = 65534
+
+
+def compositor_user():
+    """Runs in a compositor's child before exec: as root, it becomes nobody,
+    and only then asks to die with the parent (a change of user clears that)."""
+    if AS_ROOT:
+        os.setgroups([])
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+    die_with_parent()
 
 
 def sdl_version():
@@ -70,6 +86,11 @@ class Sway:
     def __init__(self, tmp, hold_keyboard=False):
         self.runtime = os.path.join(tmp, "runtime")
         os.mkdir(self.runtime, 0o700)
+        if AS_ROOT:
+            # nobody passes through the test's folder to its own runtime
+            # directory and reads the config; it lists nothing else.
+            os.chmod(tmp, 0o711)
+            os.chown(self.runtime, NOBODY, NOBODY)
         config = os.path.join(tmp, "sway.config")
         with open(config, "w") as f:
             f.write("output HEADLESS-1 resolution 1024x768\n"
@@ -78,12 +99,10 @@ class Sway:
                     'for_window [app_id="xyscope"] floating enable\n')
         env = self.base_env()
         env.update(WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
-        argv = ["sway", "-c", config]
-        if os.geteuid() == 0:
-            argv = ["unshare", "--user", *argv]
         self.log = open(os.path.join(tmp, "sway.log"), "wb")
-        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
-                                     stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=die_with_parent)
+        self.proc = subprocess.Popen(["sway", "-c", config], env=self.compositor_env(env), stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True,
+                                     preexec_fn=compositor_user)
         self.display = os.path.basename(wait_for(lambda: self.socket("wayland-*"), "sway's socket"))
         self.ipc = wait_for(lambda: self.socket("sway-ipc.*.sock"), "sway's IPC socket")
         # With hold_keyboard, a virtual keyboard stays for the whole session,
@@ -104,6 +123,11 @@ class Sway:
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         env["XDG_RUNTIME_DIR"] = self.runtime
         return env
+
+    def compositor_env(self, env):
+        """A compositor's environment: as nobody, its home is the runtime
+        directory, not root's."""
+        return dict(env, HOME=self.runtime) if AS_ROOT else env
 
     def env(self, **extra):
         env = self.base_env()
@@ -375,8 +399,8 @@ class ClientSideDecorationTest(WaylandTest):
         self.weston = subprocess.Popen(
             ["weston", "--backend=wayland-backend.so", "--use-pixman", "--width=800", "--height=600",
              "--socket=weston-xyscope", "--idle-time=0"],
-            env=self.sway.env(), stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-            start_new_session=True, preexec_fn=die_with_parent)
+            env=self.sway.compositor_env(self.sway.env()), stdin=subprocess.DEVNULL, stdout=log,
+            stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=compositor_user)
         self.addCleanup(lambda: (kill_group(self.weston.pid), self.weston.wait()))
         wait_for(lambda: os.path.exists(os.path.join(self.sway.runtime, "weston-xyscope")) or self.weston.poll(),
                  "weston's socket")
