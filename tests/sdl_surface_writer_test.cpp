@@ -99,7 +99,10 @@ TEST_F(WriterTest, EveryWriteLeavesTheSurfaceAsSdlConvertsTheExpectedPicture) {
                                                                                               {0, "AB", 3},
                                                                                               {2, "AB", 3},
                                                                                               {1, "", 3}}) {
-    frames.push_back([order, text, shift] { return DotsAndText(order, text, shift); });
+    // Copies: a structured binding cannot be captured before clang 16.
+    const int o = order, d = shift;
+    const std::string_view t = text;
+    frames.push_back([o, t, d] { return DotsAndText(o, t, d); });
   }
 
   for (const Target& t : targets) {
