@@ -358,10 +358,15 @@ void Win32Backend::DiscardKeys() {
 }
 
 void Win32Backend::WriteConsoleLine(std::string_view cp866) {
+  // Said once: the next line would fail the same way.
+  if (console_failed_) return;
   if (!console_.WriteLine(cp866)) {
+    console_failed_ = true;
     WriteDiagnostic("xyscope: cannot write on the console: " + ErrorText(GetLastError()));
   }
 }
+
+int Win32Backend::FinalStatus(int code) const { return code == 0 && console_failed_ ? 2 : code; }
 
 void Win32Backend::WriteDiagnostic(std::string_view utf8) { console_.WriteDiagnostic(utf8); }
 
@@ -370,7 +375,7 @@ void Win32Backend::Exit(int code) {
   // After a double-click the farewell, or the reason for exit code 1, is
   // shown in a box; Ctrl+Break asked to stop at once.
   if (code != 255) console_.ShowKept(code != 0);
-  std::exit(code);
+  std::exit(FinalStatus(code));
 }
 
 }  // namespace xyscope::win32

@@ -37,6 +37,8 @@ class Win32Backend final : public Backend {
   void DiscardKeys() override;
   void WriteConsoleLine(std::string_view cp866) override;
   void WriteDiagnostic(std::string_view utf8) override;
+  // 2 for an exit code of 0 when a line could not be written.
+  int FinalStatus(int code) const override;
   [[noreturn]] void Exit(int code) override;
 
  private:
@@ -64,6 +66,7 @@ class Win32Backend final : public Backend {
   bool must_present_ = true;
   bool fullscreen_ = false;
   bool paint_failed_ = false;
+  bool console_failed_ = false;
   // What the window shows, to find what a frame changes.
   ChangeFinder changes_;
   WINDOWPLACEMENT placement_{};

@@ -9,7 +9,9 @@ window manager the X window is the Win32 window's client area. Expected
 frames are the golden ones and those of the formulas (tests/golden.py).
 
 Usage:
-  wine_e2e.py --make-prefix DIR          the fixture: a wine prefix in DIR
+  wine_e2e.py --make-prefix DIR [win32]  the fixture: a wine prefix in DIR,
+                                          64-bit or, for xyscope32.exe,
+                                          32-bit
   wine_e2e.py --remove-prefix DIR        its cleanup
   wine_e2e.py BUILD WINBUILD DIR TEST    one test; BUILD is the Linux build
                                           (tests/xhelper), WINBUILD
@@ -63,15 +65,20 @@ def wine_env(home, display=None):
     return env
 
 
-def make_prefix(path):
+def make_prefix(path, arch="win64"):
+    """A new wine prefix in path/prefix: win64, or win32 as on a 32-bit PC."""
     tools.require("xyscope wine", "wine", "wineboot", "wineserver", groups=("wine",))
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(os.path.join(path, "home"))
     global PREFIX_DIR
     PREFIX_DIR = path
-    env = wine_env(os.path.join(path, "home"))
-    subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=600, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    env = dict(wine_env(os.path.join(path, "home")), WINEARCH=arch)
+    boot = subprocess.run(["wineboot", "-i"], env=env, timeout=600, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
+    if boot.returncode != 0:
+        hint = " (32-bit wine is Debian's wine32:i386)" if arch == "win32" else ""
+        raise SystemExit(f"xyscope wine: wineboot cannot make a {arch} prefix{hint}: "
+                         f"{boot.stderr.decode(errors='replace').strip()[-500:]}")
     subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=600)
 
 
@@ -147,7 +154,8 @@ class OnTerminal:
         os.close(self.fd)
 
 
-class WineTest(unittest.TestCase):
+class WineCase(unittest.TestCase):
+    """A test with its own Xvfb and folder, and the run's wine prefix."""
     screen = "1024x768x24"
 
     def setUp(self):
@@ -214,7 +222,9 @@ class WineTest(unittest.TestCase):
         got_code, got_out, err = prog.wait()
         self.assertEqual((got_code, got_out), (code, out), f"{what}; stderr {err!r}")
 
-    # --- the tests -----------------------------------------------------
+
+
+class WineTest(WineCase):
 
     def test_frames_equal_the_formulas_after_each_key_sequence(self):
         prog = self.start()
@@ -271,6 +281,30 @@ class WineTest(unittest.TestCase):
         self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
+
+    def test_a_farewell_that_cannot_be_written_is_one_line_and_exit_code_2(self):
+        exe = os.path.join(WINBUILD, "xyscope.exe")
+        # Standard output a pipe whose reader is gone before Esc, or closed
+        # from the start.
+        cases = {"a pipe with no reader": ["wine", exe], "closed": ["sh", "-c", 'exec wine "$0" >&-', exe]}
+        for what, argv in cases.items():
+            with self.subTest(what):
+                read, write = os.pipe()
+                proc = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=write,
+                                        stderr=subprocess.PIPE, start_new_session=True)
+                os.close(write)
+                self.addCleanup(lambda p=proc: p.poll() is None and os.killpg(p.pid, signal.SIGKILL))
+                self.window = self.find_window(None)
+                self.xdo("windowfocus", "--sync", self.window, timeout=10)
+                self.assert_window_shows([], "first frame", name="no-keys")
+                os.close(read)
+                self.keys("Escape")
+                _, err = proc.communicate(timeout=30)
+                lines = err.decode().split("\r\n")
+                self.assertEqual(proc.returncode, 2, f"{what}: {err!r}")
+                self.assertTrue(lines[0].startswith("xyscope: cannot write on the console: "), err)
+                self.assertEqual(lines[1:], [""], f"{what}: one line")
+                subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
 
     def test_closing_the_window_is_the_same_as_esc(self):
         prog = self.start()
@@ -423,6 +457,7 @@ class WindowsBuildTest(unittest.TestCase):
             self.assertIn(b"[  PASSED  ]", run.stdout, name)
 
     def test_imports_are_only_what_windows_7_provides(self):
+        # binutils for either architecture reads both kinds of .exe.
         objdump = shutil.which("x86_64-w64-mingw32-objdump")
         dump = subprocess.run([objdump, "-p", os.path.join(WINBUILD, "xyscope.exe")], capture_output=True,
                               text=True, check=True, timeout=60).stdout
@@ -462,28 +497,34 @@ class FullHdTest(WineTest):
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
 
+def use_builds(build, winbuild):
+    """The builds under test: BUILD the Linux one, WINBUILD the Windows one."""
+    global BUILD, WINBUILD, FAREWELL, FAREWELL_BYTES
+    BUILD, WINBUILD = build, winbuild
+    FAREWELL = ["Эту и множество других программ с исходниками, а также курсовые и лабораторные",
+                "работы Вы найдёте на сайте " + configured_homepage(WINBUILD)]
+    FAREWELL_BYTES = b"".join(line.encode() + b"\r\n" for line in FAREWELL)
+
+
 def main():
-    global BUILD, WINBUILD, PREFIX_DIR
+    global PREFIX_DIR
     if sys.argv[1] == "--make-prefix":
-        return make_prefix(sys.argv[2])
+        return make_prefix(*sys.argv[2:4])
     if sys.argv[1] == "--remove-prefix":
         return remove_prefix(sys.argv[2])
-    global FAREWELL, FAREWELL_BYTES
-    BUILD, WINBUILD, PREFIX_DIR = (os.path.abspath(a) for a in sys.argv[1:4])
+    build, winbuild, PREFIX_DIR = (os.path.abspath(a) for a in sys.argv[1:4])
     del sys.argv[1:4]
     tools.require("xyscope wine", "wine", "wineserver", groups=("wine",))
     tools.require("xyscope wine", "x86_64-w64-mingw32-objdump", groups=("windows",))
     tools.require("xyscope wine", "Xvfb", "xdotool", "xwininfo", "xprop")
-    if not os.path.isfile(os.path.join(WINBUILD, "tests", "windows", "win32_tests.exe")):
+    if not os.path.isfile(os.path.join(winbuild, "tests", "windows", "win32_tests.exe")):
         if os.environ.get("CI") == "true":
-            raise SystemExit(f"xyscope wine: no {WINBUILD}: scripts/windows.sh --tests builds it")
-        print(f"xyscope wine: skipped: no {WINBUILD} (bash scripts/windows.sh --tests)")
+            raise SystemExit(f"xyscope wine: no {winbuild}: scripts/windows.sh --tests builds it")
+        print(f"xyscope wine: skipped: no {winbuild} (bash scripts/windows.sh --tests)")
         sys.exit(tools.SKIP)
     if not os.path.isdir(os.path.join(PREFIX_DIR, "prefix")):
         raise SystemExit(f"xyscope wine: no wine prefix in {PREFIX_DIR}: the fixture makes it")
-    FAREWELL = ["Эту и множество других программ с исходниками, а также курсовые и лабораторные",
-                "работы Вы найдёте на сайте " + configured_homepage(WINBUILD)]
-    FAREWELL_BYTES = b"".join(line.encode() + b"\r\n" for line in FAREWELL)
+    use_builds(build, winbuild)
     unittest.main(verbosity=2)
 
 
