@@ -18,8 +18,13 @@
 namespace xyscope::win32 {
 
 // Where the picture goes in a client area of client_w x client_h: the
-// largest whole scale that fits (at least 1), centred.
+// largest whole scale that fits, centred; in a client area smaller than the
+// frame, the whole frame scaled down to fit (no longer exact).
 RECT PictureRect(int client_w, int client_h);
+
+// Whether the window, its frame of border_w x border_h and the picture at
+// scale 1 fit in usable_w x usable_h.
+bool WindowFits(int usable_w, int usable_h, int border_w, int border_h);
 
 class Win32Backend final : public Backend {
  public:
@@ -55,6 +60,9 @@ class Win32Backend final : public Backend {
   void Paint(HWND window, HDC dc, const std::vector<Box>& boxes, bool with_border);
   void Present(const Screen& screen);
   void ToggleFullscreen();
+  // After a change of resolution: full screen covers the new screen, and a
+  // window that no longer fits is fitted, or goes full screen.
+  void FitToScreen();
   void Shutdown();
 
   Console console_;

@@ -99,6 +99,7 @@ class InstallerTest(wine_e2e.WineCase):
         self.tmp = tempfile.mkdtemp(prefix="xyscope-msi-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
         wine_e2e.make_prefix(os.path.join(self.tmp, "wine"), self.prefix_arch)
+        wine_e2e.WINE = wine_e2e.loader(os.path.join(WINBUILD, self.exe))
         self.prefix = os.path.join(self.tmp, "wine", "prefix")
         self.x = wine_e2e.XServer(self.screen)
         self.addCleanup(self.x.close)
@@ -125,7 +126,7 @@ class InstallerTest(wine_e2e.WineCase):
         return {"system.reg": self.machine(), "user.reg": registry(os.path.join(self.prefix, "user.reg"))}
 
     def msiexec(self, *args):
-        run = subprocess.run(["wine", "msiexec", *args, "/qn"], env=self.env, capture_output=True, timeout=300,
+        run = subprocess.run([wine_e2e.WINE, "msiexec", *args, "/qn"], env=self.env, capture_output=True, timeout=300,
                              stdin=subprocess.DEVNULL)
         self.assertEqual(run.returncode, 0, f"msiexec {' '.join(args)}: {run.stderr[-2000:]!r}")
         self.settle()

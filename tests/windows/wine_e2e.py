@@ -49,6 +49,25 @@ FAREWELL = FAREWELL_BYTES = None
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe="}
 
 
+def loader(exe):
+    """The wine that runs exe as its own process. With 32-bit wine present,
+    Debian's `wine` starts a 64-bit program through start.exe, so that the
+    process it gives is not the program's; its 64-bit loader runs the
+    program itself."""
+    with open(exe, "rb") as f:
+        head = f.read(4096)
+    at = int.from_bytes(head[0x3C:0x40], "little")
+    machine = int.from_bytes(head[at + 4:at + 6], "little")
+    if machine == 0x8664 and os.access(WINE64, os.X_OK):
+        return WINE64
+    return "wine"
+
+
+WINE64 = "/usr/lib/wine/wine64"
+# The loader for the build under test (use_builds).
+WINE = "wine"
+
+
 def wine_env(home, display=None):
     """wine's environment: everything it writes goes under home and the
     run's prefix, none of it to the user's own folders."""
@@ -99,7 +118,7 @@ class Wine:
     """A Windows program under wine with its output in pipes."""
 
     def __init__(self, env, argv):
-        self.proc = subprocess.Popen(["wine", *argv], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([WINE, *argv], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, start_new_session=True)
 
     def running(self):
@@ -123,7 +142,7 @@ class OnTerminal:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
-                os.execvpe("wine", ["wine", *argv], env)
+                os.execvpe(WINE, [WINE, *argv], env)
             finally:
                 os._exit(127)
         self.output = b""
@@ -286,7 +305,7 @@ class WineTest(WineCase):
         exe = os.path.join(WINBUILD, "xyscope.exe")
         # Standard output a pipe whose reader is gone before Esc, or closed
         # from the start.
-        cases = {"a pipe with no reader": ["wine", exe], "closed": ["sh", "-c", 'exec wine "$0" >&-', exe]}
+        cases = {"a pipe with no reader": [WINE, exe], "closed": ["sh", "-c", 'exec "$0" "$1" >&-', WINE, exe]}
         for what, argv in cases.items():
             with self.subTest(what):
                 read, write = os.pipe()
@@ -444,6 +463,147 @@ class WineTest(WineCase):
         self.assertEqual(lines[1:], [""], "one line")
 
 
+    def test_started_with_no_window_for_its_console_the_farewell_is_shown_in_a_message_box(self):
+        """As a launcher starts it, with CREATE_NO_WINDOW: the console it
+        gets is invisible, so the farewell waits in a box."""
+        helper = os.path.join(WINBUILD, "tests", "windows", "wine_helper.exe")
+        prog = Wine(self.env, [helper, "no-window", windows_path(os.path.join(WINBUILD, "xyscope.exe"))])
+        self.addCleanup(prog.kill)
+        self.window = self.find_window(prog)
+        self.xdo("windowfocus", "--sync", self.window, timeout=10)
+        self.assert_window_shows([], "first frame", name="no-keys")
+        self.keys("Escape")
+        deadline = time.monotonic() + 30
+        while True:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=self.env,
+                                   capture_output=True, text=True).stdout.split()
+            if found and found[0] != self.window:
+                break
+            self.assertTrue(prog.running(), "xyscope waits for the box")
+            self.assertLess(time.monotonic(), deadline, "a message box appears")
+            time.sleep(0.1)
+        self.window = found[0]
+        self.assertLess(self.geometry()[2:], (W, H), "a box, not the graphics window")
+        self.xdo("windowfocus", "--sync", self.window, timeout=10)
+        self.keys("Return")
+        self.assert_exits(prog, 0, b"", "the box closed")
+
+
+def locate(body, ww, wh, expected):
+    """Where the frame expected (W x H, RGB) shows whole in a grab of
+    ww x wh, as (x, y); None where it does not."""
+    row = W * 3
+    lit = lambda y: sum(expected[y * row + i:y * row + i + 3] != bytes(3) for i in range(0, row, 3))  # noqa: E731
+    key = max(range(H), key=lit)
+    needle = expected[key * row:(key + 1) * row]
+    for r in range(key, wh - (H - key) + 1):
+        line = body[r * ww * 3:(r + 1) * ww * 3]
+        at = line.find(needle)
+        while at != -1:
+            x, y = at // 3, r - key
+            if at % 3 == 0 and x + W <= ww and all(
+                    body[((y + j) * ww + x) * 3:((y + j) * ww + x + W) * 3] == expected[j * row:(j + 1) * row]
+                    for j in range(H)):
+                return x, y
+            at = line.find(needle, at + 1)
+    return None
+
+
+class ScreenChangeTest(WineCase):
+    """xyscope.exe in a wine desktop of a given size, whose resolution
+    wine_helper.exe changes as a projector plugged in does."""
+    screen = "1920x1080x24"
+
+    def start_on(self, size):
+        self.prog = Wine(self.env, ["explorer", f"/desktop=xyscope,{size}", os.path.join(WINBUILD, "xyscope.exe")])
+        self.addCleanup(self.prog.kill)
+        self.window = self.find_window(self.prog)
+        self.desktop = self.find_window(self.prog, "xyscope - Wine desktop")
+        self.xdo("windowfocus", "--sync", self.window, timeout=10)
+
+    def change_to(self, width, height):
+        helper = os.path.join(WINBUILD, "tests", "windows", "wine_helper.exe")
+        run = subprocess.run(["wine", "explorer", "/desktop=xyscope", helper, "display", str(width), str(height)],
+                             env=self.env, capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+    def screen_grab(self):
+        window = self.window
+        self.window = self.desktop
+        try:
+            return self.grab()
+        finally:
+            self.window = window
+
+    def wait_for(self, what, check, timeout=20):
+        deadline = time.monotonic() + timeout
+        while not check():
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.1)
+
+    def assert_shows_whole(self, keys, screen_w, screen_h, at=None, what=""):
+        """The frame after keys shows whole, at scale 1, on the screen (and
+        at `at`, where given)."""
+        expected = self.expected(keys, 1)
+        found = []
+
+        def shown():
+            ww, wh, body = self.screen_grab()
+            found[:] = [(ww, wh), locate(body, ww, wh, expected)]
+            return found[0] == (screen_w, screen_h) and found[1] is not None and (at is None or found[1] == at)
+        self.wait_for(f"{what}: the whole frame on the {screen_w}x{screen_h} screen (got {found})", shown)
+
+    def finish(self):
+        self.keys("Escape")
+        code, out, err = self.prog.wait()
+        self.assertEqual(code, 0, err)
+
+    def test_full_screen_follows_a_change_of_resolution(self):
+        self.start_on("1280x1024")
+        self.keys("Left")
+        self.keys("alt+Return")
+        self.wait_for("full screen", lambda: self.geometry() == (0, 0, 1280, 1024))
+        self.change_to(800, 600)
+        self.wait_for(f"full screen on the new screen: {self.geometry()}", lambda: self.geometry() == (0, 0, 800, 600))
+        self.assert_shows_whole(["Left"], 800, 600, at=(80, 60), what="full screen at 800x600")
+        self.finish()
+
+    def test_a_window_that_no_longer_fits_is_fitted_to_the_new_screen(self):
+        self.start_on("1920x1080")
+        # At scale 2, with its frame: wider than the screen to come.
+        self.wait_for(f"the window at scale 2: {self.geometry()}", lambda: self.geometry()[2] > 1280)
+        self.change_to(1024, 768)
+
+        def inside():
+            x, y, w, h = self.geometry()
+            return x >= 0 and y >= 0 and x + w <= 1024 and y + h <= 768
+        self.wait_for(f"the window within 1024x768: {self.geometry()}", inside)
+        self.keys("Home")
+        self.assert_shows_whole(["Home"], 1024, 768, what="the window at 1024x768")
+        self.finish()
+
+    def test_on_a_screen_too_small_for_the_window_the_frame_is_full_screen_at_scale_1(self):
+        self.start_on("640x480")
+        self.wait_for(f"full screen: {self.geometry()}", lambda: self.geometry() == (0, 0, 640, 480))
+        self.assert_shows_whole([], 640, 480, at=(0, 0), what="at 640x480")
+        self.finish()
+
+    def test_on_a_screen_smaller_than_the_frame_the_whole_frame_is_scaled_down(self):
+        self.start_on("320x240")
+        self.wait_for(f"full screen: {self.geometry()}", lambda: self.geometry() == (0, 0, 320, 240))
+        # Every other row and column of the frame, as StretchDIBits drops
+        # them; both label lines and both lobes among them.
+        expected = self.expected([], 1, "no-keys")
+        half = b"".join(expected[(y * W + x) * 3:(y * W + x) * 3 + 3] for y in range(0, H, 2) for x in range(0, W, 2))
+
+        def shown():
+            ww, wh, body = self.screen_grab()
+            differ = sum(body[i:i + 3] != half[i:i + 3] for i in range(0, len(half), 3))
+            return (ww, wh) == (320, 240) and differ < 320 * 240 // 50
+        self.wait_for("the frame scaled down to 320x240", shown)
+        self.finish()
+
+
 class WindowsBuildTest(unittest.TestCase):
     def test_unit_tests_built_with_mingw_pass_under_wine(self):
         tmp = tempfile.mkdtemp(prefix="xyscope-wine-")
@@ -451,7 +611,7 @@ class WindowsBuildTest(unittest.TestCase):
         env = wine_env(tmp)
         self.addCleanup(subprocess.run, ["wineserver", "-k"], env=env, timeout=60)
         for name in ("program_tests.exe", "win32_tests.exe"):
-            run = subprocess.run(["wine", os.path.join(WINBUILD, "tests", "windows", name)], env=env,
+            run = subprocess.run([WINE, os.path.join(WINBUILD, "tests", "windows", name)], env=env,
                                  capture_output=True, timeout=300, stdin=subprocess.DEVNULL)
             self.assertEqual(run.returncode, 0, f"{name}: {run.stdout.decode(errors='replace')[-3000:]}")
             self.assertIn(b"[  PASSED  ]", run.stdout, name)
@@ -499,8 +659,9 @@ class FullHdTest(WineTest):
 
 def use_builds(build, winbuild):
     """The builds under test: BUILD the Linux one, WINBUILD the Windows one."""
-    global BUILD, WINBUILD, FAREWELL, FAREWELL_BYTES
+    global BUILD, WINBUILD, FAREWELL, FAREWELL_BYTES, WINE
     BUILD, WINBUILD = build, winbuild
+    WINE = loader(os.path.join(winbuild, "xyscope.exe"))
     FAREWELL = ["Эту и множество других программ с исходниками, а также курсовые и лабораторные",
                 "работы Вы найдёте на сайте " + configured_homepage(WINBUILD)]
     FAREWELL_BYTES = b"".join(line.encode() + b"\r\n" for line in FAREWELL)
