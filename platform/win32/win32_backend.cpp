@@ -303,13 +303,20 @@ LRESULT Win32Backend::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM
 void Win32Backend::Handle(const MSG& message) {
   if (message.hwnd == nullptr && message.message == kWakeMessage) return;  // NextKey reads the flag
   if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && window_ && message.hwnd == window_.get()) {
-    const bool alt = Down(VK_MENU);
-    if (message.wParam == VK_RETURN && alt && !Down(VK_CONTROL)) {
+    // Each key's state asked of the system is a round trip to the window
+    // system (to wine's server), so only what the key needs is asked. Alt
+    // is in the message (bit 29, for WM_SYSKEYDOWN); with Ctrl down the
+    // message is a WM_KEYDOWN even when Alt is down too (AltGr), so then
+    // Alt is asked as well.
+    const auto virtual_key = static_cast<unsigned>(message.wParam);
+    const bool ctrl = CtrlMatters(virtual_key) && Down(VK_CONTROL);
+    const bool alt = (message.lParam & (LPARAM{1} << 29)) != 0 || (ctrl && Down(VK_MENU));
+    if (virtual_key == VK_RETURN && alt && !ctrl) {
       // Held down, the key repeats; full screen changes once per press.
       if ((message.lParam & (LPARAM{1} << 30)) == 0) ToggleFullscreen();
       return;
     }
-    const KeyDown key{static_cast<unsigned>(message.wParam), Down(VK_CONTROL), alt};
+    const KeyDown key{virtual_key, ctrl, alt};
     if (const auto press = TranslateKeyDown(key)) {
       // Neither translated nor dispatched: the key comes only once, and
       // F10 does not open the window menu.
@@ -324,9 +331,13 @@ void Win32Backend::Handle(const MSG& message) {
 KeyPress Win32Backend::NextKey(const Screen& screen) {
   MSG message;
   for (;;) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) Handle(message);
     if (console_break_.exchange(false)) queue_.Push(KeyPress::CtrlBreak());
     if (const auto key = queue_.Pop()) return *key;
+    // Nothing queued: what the program drew is shown, and xyscope sleeps
+    // in GetMessage. Messages are taken one at a time: asking first whether
+    // more wait would cost a round trip to the window system at every key,
+    // so Ctrl+Pause typed in the window comes in its turn (Ctrl+C in the
+    // console still goes ahead of every key).
     if (window_ && (must_present_ || presented_generation_ != screen.generation())) Present(screen);
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == -1) {

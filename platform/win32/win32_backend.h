@@ -36,8 +36,8 @@ class Win32Backend final : public Backend {
 
   std::string OpenScreen() override;
   void CloseScreen() override;
-  // Keys come out in the order they were typed; Ctrl+Pause and Ctrl+C in
-  // the console go ahead of them all. Sleeps in GetMessage.
+  // Keys come out in the order they were typed, Ctrl+Pause among them;
+  // Ctrl+C in the console goes ahead of them all. Sleeps in GetMessage.
   KeyPress NextKey(const Screen& screen) override;
   void DiscardKeys() override;
   void WriteConsoleLine(std::string_view cp866) override;
