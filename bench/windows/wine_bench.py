@@ -13,7 +13,8 @@ the program afresh and measures:
     /proc/PID/task/*/schedstat), and beside it the wine server's and the X
     server's, divided by the keys.
 Then, once for each program, its CPU time in 10 s of waiting. The figures
-are the medians of the rounds.
+are the medians of the rounds; a first start of each, which in a new
+prefix takes wine much longer, comes before them and is not counted.
 
 The 64-bit programs run in a 64-bit prefix; given a 32-bit build, its
 programs run again, in a 32-bit prefix, with the same budgets. The prefixes
@@ -138,6 +139,10 @@ def measure(winbuild, arch, strip):
     try:
         bench = Bench(winbuild, tmp, arch, strip)
         try:
+            # The first start in a new prefix takes wine ten times longer;
+            # it is no user's start, so it is not counted.
+            for name in ("xyscope", "floor"):
+                bench.stop(bench.start(name)[0])
             rounds = {"xyscope": [], "floor": []}
             for i in range(ROUNDS):
                 for name in (("xyscope", "floor") if i % 4 in (0, 3) else ("floor", "xyscope")):

@@ -237,14 +237,30 @@ class WineCase(unittest.TestCase):
     def assert_window_shows(self, keys, what, scale=1, name=None, timeout=30):
         golden.assert_window_shows(self, self.grab, self.expected(keys, scale, name), scale, what, timeout, 0.1)
 
+    def close_the_box(self, running):
+        """Waits for the graphics window to give way to a message box of the
+        same title, with xyscope still running, and closes the box."""
+        deadline = time.monotonic() + 30
+        while True:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=self.env,
+                                   capture_output=True, text=True).stdout.split()
+            if found and found[0] != self.window:
+                break
+            self.assertTrue(running(), "xyscope waits for the box")
+            self.assertLess(time.monotonic(), deadline, "a message box appears")
+            time.sleep(0.1)
+        self.window = found[0]
+        self.assertLess(self.geometry()[2:], (W, H), "a box, not the graphics window")
+        self.assertTrue(running(), "xyscope waits for the box")
+        self.xdo("windowfocus", "--sync", self.window, timeout=10)
+        self.keys("Return")
+
     def assert_exits(self, prog, code, out, what):
         got_code, got_out, err = prog.wait()
         self.assertEqual((got_code, got_out), (code, out), f"{what}; stderr {err!r}")
 
 
-
 class WineTest(WineCase):
-
     def test_frames_equal_the_formulas_after_each_key_sequence(self):
         prog = self.start()
         # What is typed, the same keys as tests/golden.py names them, and
@@ -426,22 +442,7 @@ class WineTest(WineCase):
         self.xdo("windowfocus", "--sync", self.window, timeout=10)
         self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("Escape")
-        # The graphics window goes; a box of the same title comes.
-        deadline = time.monotonic() + 30
-        while True:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=self.env,
-                                   capture_output=True, text=True).stdout.split()
-            if found and found[0] != self.window:
-                break
-            self.assertLess(time.monotonic(), deadline, "a message box appears")
-            time.sleep(0.1)
-        box = found[0]
-        self.window = box
-        x, y, w, h = self.geometry()
-        self.assertLess((w, h), (W, H), "a box, not the graphics window")
-        self.assertFalse(term.exited(), "xyscope waits for the box")
-        self.xdo("windowfocus", "--sync", box, timeout=10)
-        self.keys("Return")
+        self.close_the_box(lambda: not term.exited())
         deadline = time.monotonic() + 30
         while not term.exited():
             self.assertLess(time.monotonic(), deadline, "xyscope ends when the box is closed")
@@ -462,7 +463,6 @@ class WineTest(WineCase):
         self.assertTrue(lines[0].startswith("xyscope: cannot open a window: "), err)
         self.assertEqual(lines[1:], [""], "one line")
 
-
     def test_started_with_no_window_for_its_console_the_farewell_is_shown_in_a_message_box(self):
         """As a launcher starts it, with CREATE_NO_WINDOW: the console it
         gets is invisible, so the farewell waits in a box."""
@@ -473,19 +473,7 @@ class WineTest(WineCase):
         self.xdo("windowfocus", "--sync", self.window, timeout=10)
         self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("Escape")
-        deadline = time.monotonic() + 30
-        while True:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=self.env,
-                                   capture_output=True, text=True).stdout.split()
-            if found and found[0] != self.window:
-                break
-            self.assertTrue(prog.running(), "xyscope waits for the box")
-            self.assertLess(time.monotonic(), deadline, "a message box appears")
-            time.sleep(0.1)
-        self.window = found[0]
-        self.assertLess(self.geometry()[2:], (W, H), "a box, not the graphics window")
-        self.xdo("windowfocus", "--sync", self.window, timeout=10)
-        self.keys("Return")
+        self.close_the_box(prog.running)
         self.assert_exits(prog, 0, b"", "the box closed")
 
 
