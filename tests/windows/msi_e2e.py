@@ -208,6 +208,12 @@ class InstallerTest(wine_e2e.WineCase):
         self.assertEqual([entry["DisplayVersion"] for entry in entries.values()], [newer], "one version left")
         self.assertTrue(os.path.isfile(os.path.join(installed, "xyscope.exe")))
         (code, _), = entries.items()
+        # The older one again is refused, and leaves the newer in place.
+        older = subprocess.run([wine_e2e.WINE, "msiexec", "/i", wine_e2e.windows_path(msi), "/qn"], env=self.env,
+                               capture_output=True, timeout=300, stdin=subprocess.DEVNULL)
+        self.settle()
+        self.assertNotEqual(older.returncode, 0, "an older installer over a newer one")
+        self.assertEqual([entry["DisplayVersion"] for entry in self.entries().values()], [newer])
 
         # Uninstalled, as IT does it, by the product code: nothing of ours is
         # left, neither a file nor a registry key or value.
