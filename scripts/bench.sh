@@ -42,7 +42,7 @@ for part in "${parts[@]}"; do
       xyscope_install "${packages[@]}"
       bash "$XYSCOPE_ROOT/scripts/windows.sh" -DXYSCOPE_BENCHMARKS=ON >/dev/null
       python3 "$XYSCOPE_ROOT/bench/windows/wine_bench.py" "$XYSCOPE_ROOT/build-win" "$XYSCOPE_ROOT/build-win/wine.json" \
-        || status=1
+        --win32 "$XYSCOPE_ROOT/build-win32" || status=1
       ;;
   esac
   echo

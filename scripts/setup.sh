@@ -42,6 +42,10 @@ xyscope_install() {
     command -v sudo >/dev/null || xyscope_fail "need root or sudo to install ${missing[*]}"
     sudo=(sudo)
   fi
+  # An i386 package (wine32) needs the architecture added first.
+  if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386 || xyscope_fail "cannot add the i386 architecture for ${missing[*]}"
+  fi
   echo "xyscope: installing ${missing[*]}" >&2
   # Another apt-get at work (an unattended upgrade) is waited for, not failed on.
   local wait=(-o DPkg::Lock::Timeout=600)

@@ -5,10 +5,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
@@ -29,7 +32,21 @@ int DropLateWakeUps(Display* display, XErrorEvent* error) {
   return g_previous ? g_previous(display, error) : 0;
 }
 
+int LostXDisplay(Display*) {
+  const int error = errno;
+  // A server that went away leaves errno at whatever the last read left,
+  // often EAGAIN, which would only mislead; other errors tell why.
+  const bool telling = error != 0 && error != EAGAIN && error != EINTR && error != EPIPE;
+  const std::string line = std::string("xyscope: lost the X display: ") +
+                           (telling ? std::strerror(error) : "the connection to the server broke") + "\n";
+  // Nothing else can be told if standard error is gone too.
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(1);
+}
+
 }  // namespace
+
+void ReportLostXDisplay() { XSetIOErrorHandler(LostXDisplay); }
 
 void IgnoreLateWakeUpErrors() {
   static const bool installed = [] {

@@ -23,6 +23,12 @@ namespace xyscope::sdl {
 // would end the program with exit code 1 instead of its own.
 void IgnoreLateWakeUpErrors();
 
+// Ends the process with one "xyscope: lost the X display: ..." line on
+// standard error and exit code 1 when the X connection breaks (the server
+// killed, the network gone), as for a lost Wayland display; Xlib's own
+// handler would print several lines of its own first.
+void ReportLostXDisplay();
+
 // The size of the X window itself; false when the window is no X window or
 // X does not answer. SDL 2.26 takes a full screen it asked a window manager
 // for as done after 100 ms, whether or not one did it, and from then on its

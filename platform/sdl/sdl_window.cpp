@@ -103,6 +103,7 @@ std::string SdlWindow::Open() {
   // in the environment still wins.
   if (x11 && ScreenOfDisplay(x11) > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   IgnoreLateWakeUpErrors();
+  ReportLostXDisplay();
   int started = 0;
   {
     const QuietStderr quiet;
@@ -139,9 +140,16 @@ std::string SdlWindow::Open() {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, kScreenWidth, kScreenHeight};
   const int k = WholeScale(usable.w, usable.h);
+  // A screen too small for the frame at scale 1 gets a window as large as
+  // the screen, which the frame fills scaled down, and a window manager is
+  // asked to make it full screen: where the whole screen holds the frame,
+  // it is then at scale 1. (Created full screen, the X window would keep
+  // the frame's size, half off a screen with no window manager.)
+  const bool room = usable.w >= kScreenWidth && usable.h >= kScreenHeight;
   const auto create = [&] {
-    window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * k,
-                                   kScreenHeight * k, SDL_WINDOW_RESIZABLE));
+    window_.reset(room ? SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kScreenWidth * k, kScreenHeight * k, SDL_WINDOW_RESIZABLE)
+                       : SDL_CreateWindow(kWindowTitle, usable.x, usable.y, usable.w, usable.h, SDL_WINDOW_RESIZABLE));
     return window_ != nullptr;
   };
   bool created = create();
@@ -175,6 +183,10 @@ std::string SdlWindow::Open() {
       SDL_SetWindowSize(window_.get(), kScreenWidth * fit, kScreenHeight * fit);
       SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+    // Or the frame fits, but not with the window manager's borders.
+    if (!room || usable.w < kScreenWidth + left + right || usable.h < kScreenHeight + top + bottom) {
+      (void)SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
   }
   SDL_Rect screen{0, 0, kScreenWidth, kScreenHeight};
   const int display = SDL_GetWindowDisplayIndex(window_.get());
@@ -187,6 +199,7 @@ std::string SdlWindow::Open() {
   must_present_ = true;
   surface_lost_ = false;
   cursor_hidden_ = false;  // a new SDL session shows the pointer
+  ShowCursorUnlessFullscreen();
   writer_.Invalidate();
   return {};
 }

@@ -63,12 +63,12 @@ std::string ErrorText(DWORD code) {
 Console::Console() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetStdHandle(STD_ERROR_HANDLE)) {
   // Explorer gives a console program a console window of its own; a shell
   // shares its console, so more than one process is on it. Alone on a
-  // console window, with the output there, xyscope lets it go so that no
-  // empty console stands behind the graphics window or takes its keys. A
-  // console without a window (wine on a Unix terminal) is kept.
+  // console, with the output there, xyscope lets it go so that no empty
+  // console stands behind the graphics window or takes its keys. A console
+  // with no window at all (a launcher's CREATE_NO_WINDOW) is let go too:
+  // nobody would see the lines written on it.
   std::array<DWORD, 2> processes{};
-  if (IsConsole(out_) && GetConsoleWindow() != nullptr &&
-      GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size())) == 1) {
+  if (IsConsole(out_) && GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size())) == 1) {
     FreeConsole();
     detached_ = true;
     out_ = nullptr;

@@ -66,6 +66,10 @@ std::optional<KeyPress> TranslateKeyDown(const KeyDown& key) {
   return std::nullopt;
 }
 
+bool CtrlMatters(unsigned virtual_key) {
+  return (virtual_key >= 'A' && virtual_key <= 'Z') || virtual_key == VK_F4 || virtual_key == VK_RETURN;
+}
+
 std::optional<KeyPress> TranslateChar(wchar_t unit) {
   // Every CP866 character lies in the Basic Multilingual Plane, so a
   // surrogate half is never one of them.

@@ -25,6 +25,10 @@ struct KeyDown {
 // Ctrl+Break.
 std::optional<KeyPress> TranslateKeyDown(const KeyDown& key);
 
+// Whether Ctrl can change what TranslateKeyDown gives for the key (the
+// letters, F4, Enter); for every other key Ctrl's state need not be asked.
+bool CtrlMatters(unsigned virtual_key);
+
 // The key press for one UTF-16 unit of WM_CHAR: its CP866 code, or nothing
 // for a character the code page lacks and for control characters, which the
 // key-down table gives where they mean something.

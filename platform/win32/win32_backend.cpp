@@ -84,6 +84,8 @@ PaletteBitmapInfo MakeBitmapInfo() {
 
 const PaletteBitmapInfo kBitmapInfo = MakeBitmapInfo();
 
+const std::vector<Box> kWholeScreen{Box{0, 0, kScreenWidth, kScreenHeight}};
+
 bool Down(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; }
 
 }  // namespace
@@ -92,10 +94,30 @@ std::atomic<bool> Win32Backend::console_break_{false};
 std::atomic<DWORD> Win32Backend::thread_{0};
 
 RECT PictureRect(int client_w, int client_h) {
-  const int k = WholeScale(client_w, client_h);
-  const int left = (client_w - kScreenWidth * k) / 2;
-  const int top = (client_h - kScreenHeight * k) / 2;
-  return RECT{left, top, left + kScreenWidth * k, top + kScreenHeight * k};
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  if (client_w >= kScreenWidth && client_h >= kScreenHeight) {
+    const int k = WholeScale(client_w, client_h);
+    width *= k;
+    height *= k;
+  } else if (client_w > 0 && client_h > 0) {
+    // Smaller than the frame: the whole frame, scaled down to fit, rather
+    // than a part of it.
+    if (client_w * kScreenHeight <= client_h * kScreenWidth) {
+      width = client_w;
+      height = std::max(1, client_w * kScreenHeight / kScreenWidth);
+    } else {
+      height = client_h;
+      width = std::max(1, client_h * kScreenWidth / kScreenHeight);
+    }
+  }
+  const int left = (client_w - width) / 2;
+  const int top = (client_h - height) / 2;
+  return RECT{left, top, left + width, top + height};
+}
+
+bool WindowFits(int usable_w, int usable_h, int border_w, int border_h) {
+  return usable_w >= kScreenWidth + border_w && usable_h >= kScreenHeight + border_h;
 }
 
 Win32Backend::Win32Backend() : instance_(GetModuleHandleW(nullptr)) {
@@ -173,7 +195,48 @@ std::string Win32Backend::OpenScreen() {
   ShowWindow(window, SW_SHOWDEFAULT);
   SetForegroundWindow(window);
   must_present_ = true;
+  // A screen too small for the window at scale 1 (640x480, or less) shows
+  // the whole frame full screen instead.
+  if (!WindowFits(work.right - work.left, work.bottom - work.top, border_w, border_h)) ToggleFullscreen();
   return {};
+}
+
+void Win32Backend::FitToScreen() {
+  const HWND window = window_.get();
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  if (fullscreen_) {
+    const RECT& r = monitor.rcMonitor;
+    SetWindowPos(window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOOWNERZORDER);
+  } else {
+    RECT frame{0, 0, 0, 0};
+    if (!AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE, 0)) return;
+    const int border_w = frame.right - frame.left;
+    const int border_h = frame.bottom - frame.top;
+    const RECT& work = monitor.rcWork;
+    const int work_w = work.right - work.left;
+    const int work_h = work.bottom - work.top;
+    if (!WindowFits(work_w, work_h, border_w, border_h)) {
+      ToggleFullscreen();
+      return;
+    }
+    RECT now{0, 0, 0, 0};
+    if (!GetWindowRect(window, &now)) return;
+    const bool inside =
+        now.left >= work.left && now.top >= work.top && now.right <= work.right && now.bottom <= work.bottom;
+    // A maximised window Windows fits itself.
+    if (inside || IsZoomed(window)) return;
+    // Off the new screen, or larger than it: the largest whole scale that
+    // fits, in the middle.
+    const int k = WholeScale(work_w - border_w, work_h - border_h);
+    const int width = kScreenWidth * k + border_w;
+    const int height = kScreenHeight * k + border_h;
+    SetWindowPos(window, nullptr, work.left + (work_w - width) / 2, work.top + (work_h - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(window, nullptr, FALSE);
+  must_present_ = true;
 }
 
 void Win32Backend::CloseScreen() { Shutdown(); }
@@ -200,8 +263,7 @@ LRESULT Win32Backend::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM
       if (const HDC dc = BeginPaint(window, &paint)) {
         // The whole of the screen as it is now, which the change finder has
         // not taken: the next present is whole too.
-        static const std::vector<Box> kWhole{Box{0, 0, kScreenWidth, kScreenHeight}};
-        Paint(window, dc, kWhole, true);
+        Paint(window, dc, kWholeScreen, true);
         EndPaint(window, &paint);
         changes_.Invalidate();
       }
@@ -221,6 +283,10 @@ LRESULT Win32Backend::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM
         return TRUE;
       }
       break;
+    case WM_DISPLAYCHANGE:
+      // A projector plugged in, or the resolution changed.
+      FitToScreen();
+      return 0;
     case kDpiChanged:
       // Windows proposes the same size in the new monitor's pixels.
       if (!fullscreen_) {
@@ -237,13 +303,20 @@ LRESULT Win32Backend::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM
 void Win32Backend::Handle(const MSG& message) {
   if (message.hwnd == nullptr && message.message == kWakeMessage) return;  // NextKey reads the flag
   if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && window_ && message.hwnd == window_.get()) {
-    const bool alt = Down(VK_MENU);
-    if (message.wParam == VK_RETURN && alt && !Down(VK_CONTROL)) {
+    // Each key's state asked of the system is a round trip to the window
+    // system (to wine's server), so only what the key needs is asked. Alt
+    // is in the message (bit 29, for WM_SYSKEYDOWN); with Ctrl down the
+    // message is a WM_KEYDOWN even when Alt is down too (AltGr), so then
+    // Alt is asked as well.
+    const auto virtual_key = static_cast<unsigned>(message.wParam);
+    const bool ctrl = CtrlMatters(virtual_key) && Down(VK_CONTROL);
+    const bool alt = (message.lParam & (LPARAM{1} << 29)) != 0 || (ctrl && Down(VK_MENU));
+    if (virtual_key == VK_RETURN && alt && !ctrl) {
       // Held down, the key repeats; full screen changes once per press.
       if ((message.lParam & (LPARAM{1} << 30)) == 0) ToggleFullscreen();
       return;
     }
-    const KeyDown key{static_cast<unsigned>(message.wParam), Down(VK_CONTROL), alt};
+    const KeyDown key{virtual_key, ctrl, alt};
     if (const auto press = TranslateKeyDown(key)) {
       // Neither translated nor dispatched: the key comes only once, and
       // F10 does not open the window menu.
@@ -258,9 +331,13 @@ void Win32Backend::Handle(const MSG& message) {
 KeyPress Win32Backend::NextKey(const Screen& screen) {
   MSG message;
   for (;;) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) Handle(message);
     if (console_break_.exchange(false)) queue_.Push(KeyPress::CtrlBreak());
     if (const auto key = queue_.Pop()) return *key;
+    // Nothing queued: what the program drew is shown, and xyscope sleeps
+    // in GetMessage. Messages are taken one at a time: asking first whether
+    // more wait would cost a round trip to the window system at every key,
+    // so Ctrl+Pause typed in the window comes in its turn (Ctrl+C in the
+    // console still goes ahead of every key).
     if (window_ && (must_present_ || presented_generation_ != screen.generation())) Present(screen);
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == -1) {
@@ -305,15 +382,21 @@ void Win32Backend::Paint(HWND window, HDC dc, const std::vector<Box>& boxes, boo
   }
   SetStretchBltMode(dc, COLORONCOLOR);
   const int k = (picture.right - picture.left) / kScreenWidth;
-  for (const Box& b : boxes) {
+  // Scaled down to fit a screen smaller than the frame, a box's edges would
+  // fall between pixels: the whole frame goes instead, once.
+  const bool whole = k == 0 && !boxes.empty();
+  for (const Box& b : whole ? kWholeScreen : boxes) {
     // The box's rows as a DIB of their own, so that the source is counted
     // from its top row whatever the DIB's direction.
     PaletteBitmapInfo info = kBitmapInfo;
     info.header.biHeight = -(b.bottom - b.top);
     const std::uint8_t* rows = CurrentScreen().pixels().data() + static_cast<std::size_t>(b.top) * kScreenWidth;
-    const int shown = StretchDIBits(dc, picture.left + b.left * k, picture.top + b.top * k, (b.right - b.left) * k,
-                                    (b.bottom - b.top) * k, b.left, 0, b.right - b.left, b.bottom - b.top, rows,
-                                    reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+    const RECT to = whole ? picture
+                          : RECT{picture.left + b.left * k, picture.top + b.top * k, picture.left + b.right * k,
+                                 picture.top + b.bottom * k};
+    const int shown =
+        StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, b.left, 0, b.right - b.left,
+                      b.bottom - b.top, rows, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
     if (shown == 0 && !paint_failed_) {
       // Said once: the next frames would only say it again.
       WriteDiagnostic("xyscope: cannot draw into the window: " + ErrorText(GetLastError()));
@@ -358,10 +441,15 @@ void Win32Backend::DiscardKeys() {
 }
 
 void Win32Backend::WriteConsoleLine(std::string_view cp866) {
+  // Said once: the next line would fail the same way.
+  if (console_failed_) return;
   if (!console_.WriteLine(cp866)) {
+    console_failed_ = true;
     WriteDiagnostic("xyscope: cannot write on the console: " + ErrorText(GetLastError()));
   }
 }
+
+int Win32Backend::FinalStatus(int code) const { return code == 0 && console_failed_ ? 2 : code; }
 
 void Win32Backend::WriteDiagnostic(std::string_view utf8) { console_.WriteDiagnostic(utf8); }
 
@@ -370,7 +458,7 @@ void Win32Backend::Exit(int code) {
   // After a double-click the farewell, or the reason for exit code 1, is
   // shown in a box; Ctrl+Break asked to stop at once.
   if (code != 255) console_.ShowKept(code != 0);
-  std::exit(code);
+  std::exit(FinalStatus(code));
 }
 
 }  // namespace xyscope::win32

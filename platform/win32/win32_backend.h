@@ -18,8 +18,13 @@
 namespace xyscope::win32 {
 
 // Where the picture goes in a client area of client_w x client_h: the
-// largest whole scale that fits (at least 1), centred.
+// largest whole scale that fits, centred; in a client area smaller than the
+// frame, the whole frame scaled down to fit (no longer exact).
 RECT PictureRect(int client_w, int client_h);
+
+// Whether the window, its frame of border_w x border_h and the picture at
+// scale 1 fit in usable_w x usable_h.
+bool WindowFits(int usable_w, int usable_h, int border_w, int border_h);
 
 class Win32Backend final : public Backend {
  public:
@@ -31,12 +36,14 @@ class Win32Backend final : public Backend {
 
   std::string OpenScreen() override;
   void CloseScreen() override;
-  // Keys come out in the order they were typed; Ctrl+Pause and Ctrl+C in
-  // the console go ahead of them all. Sleeps in GetMessage.
+  // Keys come out in the order they were typed, Ctrl+Pause among them;
+  // Ctrl+C in the console goes ahead of them all. Sleeps in GetMessage.
   KeyPress NextKey(const Screen& screen) override;
   void DiscardKeys() override;
   void WriteConsoleLine(std::string_view cp866) override;
   void WriteDiagnostic(std::string_view utf8) override;
+  // 2 for an exit code of 0 when a line could not be written.
+  int FinalStatus(int code) const override;
   [[noreturn]] void Exit(int code) override;
 
  private:
@@ -53,6 +60,9 @@ class Win32Backend final : public Backend {
   void Paint(HWND window, HDC dc, const std::vector<Box>& boxes, bool with_border);
   void Present(const Screen& screen);
   void ToggleFullscreen();
+  // After a change of resolution: full screen covers the new screen, and a
+  // window that no longer fits is fitted, or goes full screen.
+  void FitToScreen();
   void Shutdown();
 
   Console console_;
@@ -64,6 +74,7 @@ class Win32Backend final : public Backend {
   bool must_present_ = true;
   bool fullscreen_ = false;
   bool paint_failed_ = false;
+  bool console_failed_ = false;
   // What the window shows, to find what a frame changes.
   ChangeFinder changes_;
   WINDOWPLACEMENT placement_{};

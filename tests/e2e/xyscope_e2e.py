@@ -13,6 +13,7 @@ import ctypes
 import os
 import pty
 import random
+import re
 import select
 import shutil
 import signal
@@ -521,6 +522,50 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(code, 0, report[-3000:])
         self.assertEqual(lines, farewell())
         self.assertIn("ERROR SUMMARY: 0 errors", report)
+
+
+    def test_on_a_screen_smaller_than_the_frame_the_whole_frame_shows_scaled_down(self):
+        self.x.close()
+        self.x = XServer("320x240x24")
+        prog = self.start()
+        xhelper = os.path.join(BUILD, "tests", "xhelper")
+        frame = golden.golden("no-keys")
+        lit_frame = [(i % W, i // W) for i, index in enumerate(frame) if index != 0]
+        want = [min(x for x, _ in lit_frame) // 2, min(y for _, y in lit_frame) // 2,
+                max(x for x, _ in lit_frame) // 2, max(y for _, y in lit_frame) // 2]
+        deadline = time.monotonic() + 10
+        while True:
+            info = subprocess.run(["xwininfo", "-id", self.window], env=self.x.env(), capture_output=True, text=True,
+                                  check=True, timeout=10).stdout
+            geometry = [int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
+                        for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+            # A window partly off the screen cannot be read back.
+            grab = subprocess.run([xhelper, "grab", self.window], env=self.x.env(), capture_output=True, timeout=10)
+            lit = []
+            if grab.returncode == 0:
+                _, size, _, body = grab.stdout.split(b"\n", 3)
+                ww, wh = map(int, size.split())
+                lit = [(i // 3 % ww, i // 3 // ww) for i in range(0, len(body), 3) if body[i:i + 3] != bytes(3)]
+            # What is lit spans what the golden frame's does, at half size:
+            # the ring and the ends of both label lines.
+            spread = [min(x for x, _ in lit), min(y for _, y in lit), max(x for x, _ in lit),
+                      max(y for _, y in lit)] if lit else None
+            if geometry == [0, 0, 320, 240] and spread and all(abs(a - b) <= 2 for a, b in zip(spread, want)):
+                break
+            self.assertLess(time.monotonic(), deadline, f"window {geometry}, lit pixels over {spread}, not {want}")
+            time.sleep(0.1)
+        self.keys("Escape")
+        code, lines = prog.wait()
+        self.assertEqual((code, lines), (0, farewell()))
+
+    def test_a_lost_x_server_is_one_line_and_exit_one(self):
+        prog = self.start()
+        self.assert_window_shows(self.rendered(), "first frame")
+        self.x.close()
+        code, lines = prog.wait()
+        self.assertEqual(code, 1, lines)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], "^xyscope: lost the X display: .+")
 
 
 class NoDisplayTest(unittest.TestCase):

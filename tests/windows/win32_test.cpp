@@ -78,8 +78,19 @@ TEST(Win32WindowTest, ThePictureIsCentredAtTheLargestWholeScaleThatFits) {
   EXPECT_TRUE(equal(PictureRect(1920, 1080), RECT{320, 60, 1600, 1020}));
   EXPECT_TRUE(equal(PictureRect(1280, 959), RECT{320, 239, 960, 719}));
   EXPECT_TRUE(equal(PictureRect(1280, 960), RECT{0, 0, 1280, 960}));
-  // Smaller than the picture: scale 1, centred, cut at the edges.
-  EXPECT_TRUE(equal(PictureRect(600, 400), RECT{-20, -40, 620, 440}));
+  // Smaller than the frame: the whole frame, scaled down to fit, centred.
+  EXPECT_TRUE(equal(PictureRect(320, 240), RECT{0, 0, 320, 240}));
+  EXPECT_TRUE(equal(PictureRect(600, 400), RECT{33, 0, 566, 400}));
+  EXPECT_TRUE(equal(PictureRect(640, 465), RECT{10, 0, 630, 465}));
+  EXPECT_TRUE(equal(PictureRect(1, 1), RECT{0, 0, 1, 1}));
+}
+
+TEST(Win32WindowTest, TheWindowFitsOnlyWithItsFrameAndTheFrameAtScale1) {
+  EXPECT_TRUE(WindowFits(656, 519, 16, 39));
+  EXPECT_FALSE(WindowFits(655, 519, 16, 39));
+  EXPECT_FALSE(WindowFits(656, 518, 16, 39));
+  // A 640x480 screen, less the task bar.
+  EXPECT_FALSE(WindowFits(640, 450, 16, 39));
 }
 
 TEST(Win32ConsoleTest, Utf8BecomesUtf16WithSurrogatesAndReplacements) {

@@ -9,7 +9,9 @@ window manager the X window is the Win32 window's client area. Expected
 frames are the golden ones and those of the formulas (tests/golden.py).
 
 Usage:
-  wine_e2e.py --make-prefix DIR          the fixture: a wine prefix in DIR
+  wine_e2e.py --make-prefix DIR [win32]  the fixture: a wine prefix in DIR,
+                                          64-bit or, for xyscope32.exe,
+                                          32-bit
   wine_e2e.py --remove-prefix DIR        its cleanup
   wine_e2e.py BUILD WINBUILD DIR TEST    one test; BUILD is the Linux build
                                           (tests/xhelper), WINBUILD
@@ -47,6 +49,25 @@ FAREWELL = FAREWELL_BYTES = None
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe="}
 
 
+def loader(exe):
+    """The wine that runs exe as its own process. With 32-bit wine present,
+    Debian's `wine` starts a 64-bit program through start.exe, so that the
+    process it gives is not the program's; its 64-bit loader runs the
+    program itself."""
+    with open(exe, "rb") as f:
+        head = f.read(4096)
+    at = int.from_bytes(head[0x3C:0x40], "little")
+    machine = int.from_bytes(head[at + 4:at + 6], "little")
+    if machine == 0x8664 and os.access(WINE64, os.X_OK):
+        return WINE64
+    return "wine"
+
+
+WINE64 = "/usr/lib/wine/wine64"
+# The loader for the build under test (use_builds).
+WINE = "wine"
+
+
 def wine_env(home, display=None):
     """wine's environment: everything it writes goes under home and the
     run's prefix, none of it to the user's own folders."""
@@ -63,15 +84,20 @@ def wine_env(home, display=None):
     return env
 
 
-def make_prefix(path):
+def make_prefix(path, arch="win64"):
+    """A new wine prefix in path/prefix: win64, or win32 as on a 32-bit PC."""
     tools.require("xyscope wine", "wine", "wineboot", "wineserver", groups=("wine",))
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(os.path.join(path, "home"))
     global PREFIX_DIR
     PREFIX_DIR = path
-    env = wine_env(os.path.join(path, "home"))
-    subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=600, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    env = dict(wine_env(os.path.join(path, "home")), WINEARCH=arch)
+    boot = subprocess.run(["wineboot", "-i"], env=env, timeout=600, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
+    if boot.returncode != 0:
+        hint = " (32-bit wine is Debian's wine32:i386)" if arch == "win32" else ""
+        raise SystemExit(f"xyscope wine: wineboot cannot make a {arch} prefix{hint}: "
+                         f"{boot.stderr.decode(errors='replace').strip()[-500:]}")
     subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=600)
 
 
@@ -92,7 +118,7 @@ class Wine:
     """A Windows program under wine with its output in pipes."""
 
     def __init__(self, env, argv):
-        self.proc = subprocess.Popen(["wine", *argv], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([WINE, *argv], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, start_new_session=True)
 
     def running(self):
@@ -116,7 +142,7 @@ class OnTerminal:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
-                os.execvpe("wine", ["wine", *argv], env)
+                os.execvpe(WINE, [WINE, *argv], env)
             finally:
                 os._exit(127)
         self.output = b""
@@ -147,7 +173,8 @@ class OnTerminal:
         os.close(self.fd)
 
 
-class WineTest(unittest.TestCase):
+class WineCase(unittest.TestCase):
+    """A test with its own Xvfb and folder, and the run's wine prefix."""
     screen = "1024x768x24"
 
     def setUp(self):
@@ -210,12 +237,30 @@ class WineTest(unittest.TestCase):
     def assert_window_shows(self, keys, what, scale=1, name=None, timeout=30):
         golden.assert_window_shows(self, self.grab, self.expected(keys, scale, name), scale, what, timeout, 0.1)
 
+    def close_the_box(self, running):
+        """Waits for the graphics window to give way to a message box of the
+        same title, with xyscope still running, and closes the box."""
+        deadline = time.monotonic() + 30
+        while True:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=self.env,
+                                   capture_output=True, text=True).stdout.split()
+            if found and found[0] != self.window:
+                break
+            self.assertTrue(running(), "xyscope waits for the box")
+            self.assertLess(time.monotonic(), deadline, "a message box appears")
+            time.sleep(0.1)
+        self.window = found[0]
+        self.assertLess(self.geometry()[2:], (W, H), "a box, not the graphics window")
+        self.assertTrue(running(), "xyscope waits for the box")
+        self.xdo("windowfocus", "--sync", self.window, timeout=10)
+        self.keys("Return")
+
     def assert_exits(self, prog, code, out, what):
         got_code, got_out, err = prog.wait()
         self.assertEqual((got_code, got_out), (code, out), f"{what}; stderr {err!r}")
 
-    # --- the tests -----------------------------------------------------
 
+class WineTest(WineCase):
     def test_frames_equal_the_formulas_after_each_key_sequence(self):
         prog = self.start()
         # What is typed, the same keys as tests/golden.py names them, and
@@ -271,6 +316,30 @@ class WineTest(unittest.TestCase):
         self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
+
+    def test_a_farewell_that_cannot_be_written_is_one_line_and_exit_code_2(self):
+        exe = os.path.join(WINBUILD, "xyscope.exe")
+        # Standard output a pipe whose reader is gone before Esc, or closed
+        # from the start.
+        cases = {"a pipe with no reader": [WINE, exe], "closed": ["sh", "-c", 'exec "$0" "$1" >&-', WINE, exe]}
+        for what, argv in cases.items():
+            with self.subTest(what):
+                read, write = os.pipe()
+                proc = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=write,
+                                        stderr=subprocess.PIPE, start_new_session=True)
+                os.close(write)
+                self.addCleanup(lambda p=proc: p.poll() is None and os.killpg(p.pid, signal.SIGKILL))
+                self.window = self.find_window(None)
+                self.xdo("windowfocus", "--sync", self.window, timeout=10)
+                self.assert_window_shows([], "first frame", name="no-keys")
+                os.close(read)
+                self.keys("Escape")
+                _, err = proc.communicate(timeout=30)
+                lines = err.decode().split("\r\n")
+                self.assertEqual(proc.returncode, 2, f"{what}: {err!r}")
+                self.assertTrue(lines[0].startswith("xyscope: cannot write on the console: "), err)
+                self.assertEqual(lines[1:], [""], f"{what}: one line")
+                subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
 
     def test_closing_the_window_is_the_same_as_esc(self):
         prog = self.start()
@@ -373,22 +442,7 @@ class WineTest(unittest.TestCase):
         self.xdo("windowfocus", "--sync", self.window, timeout=10)
         self.assert_window_shows([], "first frame", name="no-keys")
         self.keys("Escape")
-        # The graphics window goes; a box of the same title comes.
-        deadline = time.monotonic() + 30
-        while True:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=self.env,
-                                   capture_output=True, text=True).stdout.split()
-            if found and found[0] != self.window:
-                break
-            self.assertLess(time.monotonic(), deadline, "a message box appears")
-            time.sleep(0.1)
-        box = found[0]
-        self.window = box
-        x, y, w, h = self.geometry()
-        self.assertLess((w, h), (W, H), "a box, not the graphics window")
-        self.assertFalse(term.exited(), "xyscope waits for the box")
-        self.xdo("windowfocus", "--sync", box, timeout=10)
-        self.keys("Return")
+        self.close_the_box(lambda: not term.exited())
         deadline = time.monotonic() + 30
         while not term.exited():
             self.assertLess(time.monotonic(), deadline, "xyscope ends when the box is closed")
@@ -409,6 +463,134 @@ class WineTest(unittest.TestCase):
         self.assertTrue(lines[0].startswith("xyscope: cannot open a window: "), err)
         self.assertEqual(lines[1:], [""], "one line")
 
+    def test_started_with_no_window_for_its_console_the_farewell_is_shown_in_a_message_box(self):
+        """As a launcher starts it, with CREATE_NO_WINDOW: the console it
+        gets is invisible, so the farewell waits in a box."""
+        helper = os.path.join(WINBUILD, "tests", "windows", "wine_helper.exe")
+        prog = Wine(self.env, [helper, "no-window", windows_path(os.path.join(WINBUILD, "xyscope.exe"))])
+        self.addCleanup(prog.kill)
+        self.window = self.find_window(prog)
+        self.xdo("windowfocus", "--sync", self.window, timeout=10)
+        self.assert_window_shows([], "first frame", name="no-keys")
+        self.keys("Escape")
+        self.close_the_box(prog.running)
+        self.assert_exits(prog, 0, b"", "the box closed")
+
+
+def locate(body, ww, wh, expected):
+    """Where the frame expected (W x H, RGB) shows whole in a grab of
+    ww x wh, as (x, y); None where it does not."""
+    row = W * 3
+    lit = lambda y: sum(expected[y * row + i:y * row + i + 3] != bytes(3) for i in range(0, row, 3))  # noqa: E731
+    key = max(range(H), key=lit)
+    needle = expected[key * row:(key + 1) * row]
+    for r in range(key, wh - (H - key) + 1):
+        line = body[r * ww * 3:(r + 1) * ww * 3]
+        at = line.find(needle)
+        while at != -1:
+            x, y = at // 3, r - key
+            if at % 3 == 0 and x + W <= ww and all(
+                    body[((y + j) * ww + x) * 3:((y + j) * ww + x + W) * 3] == expected[j * row:(j + 1) * row]
+                    for j in range(H)):
+                return x, y
+            at = line.find(needle, at + 1)
+    return None
+
+
+class ScreenChangeTest(WineCase):
+    """xyscope.exe in a wine desktop of a given size, whose resolution
+    wine_helper.exe changes as a projector plugged in does."""
+    screen = "1920x1080x24"
+
+    def start_on(self, size):
+        self.prog = Wine(self.env, ["explorer", f"/desktop=xyscope,{size}", os.path.join(WINBUILD, "xyscope.exe")])
+        self.addCleanup(self.prog.kill)
+        self.window = self.find_window(self.prog)
+        self.desktop = self.find_window(self.prog, "xyscope - Wine desktop")
+        self.xdo("windowfocus", "--sync", self.window, timeout=10)
+
+    def change_to(self, width, height):
+        helper = os.path.join(WINBUILD, "tests", "windows", "wine_helper.exe")
+        run = subprocess.run(["wine", "explorer", "/desktop=xyscope", helper, "display", str(width), str(height)],
+                             env=self.env, capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+    def screen_grab(self):
+        window = self.window
+        self.window = self.desktop
+        try:
+            return self.grab()
+        finally:
+            self.window = window
+
+    def wait_for(self, what, check, timeout=20):
+        deadline = time.monotonic() + timeout
+        while not check():
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.1)
+
+    def assert_shows_whole(self, keys, screen_w, screen_h, at=None, what=""):
+        """The frame after keys shows whole, at scale 1, on the screen (and
+        at `at`, where given)."""
+        expected = self.expected(keys, 1)
+        found = []
+
+        def shown():
+            ww, wh, body = self.screen_grab()
+            found[:] = [(ww, wh), locate(body, ww, wh, expected)]
+            return found[0] == (screen_w, screen_h) and found[1] is not None and (at is None or found[1] == at)
+        self.wait_for(f"{what}: the whole frame on the {screen_w}x{screen_h} screen (got {found})", shown)
+
+    def finish(self):
+        self.keys("Escape")
+        code, out, err = self.prog.wait()
+        self.assertEqual(code, 0, err)
+
+    def test_full_screen_follows_a_change_of_resolution(self):
+        self.start_on("1280x1024")
+        self.keys("Left")
+        self.keys("alt+Return")
+        self.wait_for("full screen", lambda: self.geometry() == (0, 0, 1280, 1024))
+        self.change_to(800, 600)
+        self.wait_for(f"full screen on the new screen: {self.geometry()}", lambda: self.geometry() == (0, 0, 800, 600))
+        self.assert_shows_whole(["Left"], 800, 600, at=(80, 60), what="full screen at 800x600")
+        self.finish()
+
+    def test_a_window_that_no_longer_fits_is_fitted_to_the_new_screen(self):
+        self.start_on("1920x1080")
+        # At scale 2, with its frame: wider than the screen to come.
+        self.wait_for(f"the window at scale 2: {self.geometry()}", lambda: self.geometry()[2] > 1280)
+        self.change_to(1024, 768)
+
+        def inside():
+            x, y, w, h = self.geometry()
+            return x >= 0 and y >= 0 and x + w <= 1024 and y + h <= 768
+        self.wait_for(f"the window within 1024x768: {self.geometry()}", inside)
+        self.keys("Home")
+        self.assert_shows_whole(["Home"], 1024, 768, what="the window at 1024x768")
+        self.finish()
+
+    def test_on_a_screen_too_small_for_the_window_the_frame_is_full_screen_at_scale_1(self):
+        self.start_on("640x480")
+        self.wait_for(f"full screen: {self.geometry()}", lambda: self.geometry() == (0, 0, 640, 480))
+        self.assert_shows_whole([], 640, 480, at=(0, 0), what="at 640x480")
+        self.finish()
+
+    def test_on_a_screen_smaller_than_the_frame_the_whole_frame_is_scaled_down(self):
+        self.start_on("320x240")
+        self.wait_for(f"full screen: {self.geometry()}", lambda: self.geometry() == (0, 0, 320, 240))
+        # Every other row and column of the frame, as StretchDIBits drops
+        # them; both label lines and both lobes among them.
+        expected = self.expected([], 1, "no-keys")
+        half = b"".join(expected[(y * W + x) * 3:(y * W + x) * 3 + 3] for y in range(0, H, 2) for x in range(0, W, 2))
+
+        def shown():
+            ww, wh, body = self.screen_grab()
+            differ = sum(body[i:i + 3] != half[i:i + 3] for i in range(0, len(half), 3))
+            return (ww, wh) == (320, 240) and differ < 320 * 240 // 50
+        self.wait_for("the frame scaled down to 320x240", shown)
+        self.finish()
+
 
 class WindowsBuildTest(unittest.TestCase):
     def test_unit_tests_built_with_mingw_pass_under_wine(self):
@@ -417,12 +599,13 @@ class WindowsBuildTest(unittest.TestCase):
         env = wine_env(tmp)
         self.addCleanup(subprocess.run, ["wineserver", "-k"], env=env, timeout=60)
         for name in ("program_tests.exe", "win32_tests.exe"):
-            run = subprocess.run(["wine", os.path.join(WINBUILD, "tests", "windows", name)], env=env,
+            run = subprocess.run([WINE, os.path.join(WINBUILD, "tests", "windows", name)], env=env,
                                  capture_output=True, timeout=300, stdin=subprocess.DEVNULL)
             self.assertEqual(run.returncode, 0, f"{name}: {run.stdout.decode(errors='replace')[-3000:]}")
             self.assertIn(b"[  PASSED  ]", run.stdout, name)
 
     def test_imports_are_only_what_windows_7_provides(self):
+        # binutils for either architecture reads both kinds of .exe.
         objdump = shutil.which("x86_64-w64-mingw32-objdump")
         dump = subprocess.run([objdump, "-p", os.path.join(WINBUILD, "xyscope.exe")], capture_output=True,
                               text=True, check=True, timeout=60).stdout
@@ -462,28 +645,35 @@ class FullHdTest(WineTest):
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
 
+def use_builds(build, winbuild):
+    """The builds under test: BUILD the Linux one, WINBUILD the Windows one."""
+    global BUILD, WINBUILD, FAREWELL, FAREWELL_BYTES, WINE
+    BUILD, WINBUILD = build, winbuild
+    WINE = loader(os.path.join(winbuild, "xyscope.exe"))
+    FAREWELL = ["Эту и множество других программ с исходниками, а также курсовые и лабораторные",
+                "работы Вы найдёте на сайте " + configured_homepage(WINBUILD)]
+    FAREWELL_BYTES = b"".join(line.encode() + b"\r\n" for line in FAREWELL)
+
+
 def main():
-    global BUILD, WINBUILD, PREFIX_DIR
+    global PREFIX_DIR
     if sys.argv[1] == "--make-prefix":
-        return make_prefix(sys.argv[2])
+        return make_prefix(*sys.argv[2:4])
     if sys.argv[1] == "--remove-prefix":
         return remove_prefix(sys.argv[2])
-    global FAREWELL, FAREWELL_BYTES
-    BUILD, WINBUILD, PREFIX_DIR = (os.path.abspath(a) for a in sys.argv[1:4])
+    build, winbuild, PREFIX_DIR = (os.path.abspath(a) for a in sys.argv[1:4])
     del sys.argv[1:4]
     tools.require("xyscope wine", "wine", "wineserver", groups=("wine",))
     tools.require("xyscope wine", "x86_64-w64-mingw32-objdump", groups=("windows",))
     tools.require("xyscope wine", "Xvfb", "xdotool", "xwininfo", "xprop")
-    if not os.path.isfile(os.path.join(WINBUILD, "tests", "windows", "win32_tests.exe")):
+    if not os.path.isfile(os.path.join(winbuild, "tests", "windows", "win32_tests.exe")):
         if os.environ.get("CI") == "true":
-            raise SystemExit(f"xyscope wine: no {WINBUILD}: scripts/windows.sh --tests builds it")
-        print(f"xyscope wine: skipped: no {WINBUILD} (bash scripts/windows.sh --tests)")
+            raise SystemExit(f"xyscope wine: no {winbuild}: scripts/windows.sh --tests builds it")
+        print(f"xyscope wine: skipped: no {winbuild} (bash scripts/windows.sh --tests)")
         sys.exit(tools.SKIP)
     if not os.path.isdir(os.path.join(PREFIX_DIR, "prefix")):
         raise SystemExit(f"xyscope wine: no wine prefix in {PREFIX_DIR}: the fixture makes it")
-    FAREWELL = ["Эту и множество других программ с исходниками, а также курсовые и лабораторные",
-                "работы Вы найдёте на сайте " + configured_homepage(WINBUILD)]
-    FAREWELL_BYTES = b"".join(line.encode() + b"\r\n" for line in FAREWELL)
+    use_builds(build, winbuild)
     unittest.main(verbosity=2)
 
 
