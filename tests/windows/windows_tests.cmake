@@ -19,6 +19,7 @@ set(WINE_TESTS
   WineTest.test_a_burst_of_1500_keys_is_handled_whole
   WineTest.test_amplitudes_wrap_at_16_bits
   WineTest.test_alt_enter_enters_and_leaves_full_screen
+  WineTest.test_a_held_alt_enter_toggles_full_screen_once
   WineTest.test_started_from_cmd_the_farewell_is_on_its_console_and_errorlevel_is_zero
   WineTest.test_alone_on_a_console_the_farewell_is_shown_in_a_message_box
   WineTest.test_no_display_meets_the_guard_and_exits_one

@@ -413,6 +413,31 @@ class WineTest(WineCase):
         self.keys("Escape")
         self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
 
+    def test_a_held_alt_enter_toggles_full_screen_once(self):
+        """Held down, Return repeats; full screen changes once a press, as
+        in the Linux window. The geometry is watched while it is held."""
+        prog = self.start()
+        self.assert_window_shows([], "first frame", name="no-keys")
+        before = self.geometry()
+        self.xdo("keydown", "alt+Return")
+        changes, last = 0, before
+        try:
+            # Past the X server's autorepeat delay, with repeats coming.
+            end = time.monotonic() + 2.5
+            while time.monotonic() < end:
+                now = self.geometry()
+                changes += now != last
+                last = now
+                time.sleep(0.05)
+        finally:
+            self.xdo("keyup", "alt+Return")
+        time.sleep(0.5)
+        changes += self.geometry() != last
+        self.assertEqual(self.geometry(), (0, 0, 1024, 768), "full screen after one press")
+        self.assertEqual(changes, 1, "the window changed once while the key was held")
+        self.keys("Escape")
+        self.assert_exits(prog, 0, FAREWELL_BYTES, "Esc")
+
     def test_started_from_cmd_the_farewell_is_on_its_console_and_errorlevel_is_zero(self):
         """cmd.exe and xyscope.exe share a console on a terminal."""
         cmd = windows_path(os.path.join(WINBUILD, "xyscope.exe")) + " & echo errorlevel=%ERRORLEVEL%"
