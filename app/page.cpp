@@ -2,18 +2,10 @@
 #include "platform/web/web_backend.h"
 #include "src/oscilloscope.h"
 
-namespace {
-
-// The program, from its first frame to its end; each key the page takes
-// resumes it where it waits.
-[[noreturn]] void RunPage() { xyscope::CurrentBackend().Exit(xyscope::RunOscilloscope()); }
-
-}  // namespace
-
 int main() {
-  // Lives as long as the page keeps this instance: the program never ends.
+  // Lives as long as the page keeps this instance. The program's first wait
+  // for a key suspends main, and each key the page takes wakes it there.
   static xyscope::web::WebBackend backend;
   xyscope::SetBackend(backend);
-  backend.Start(&RunPage);
-  return 0;
+  backend.Exit(xyscope::RunOscilloscope());
 }
