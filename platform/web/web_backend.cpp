@@ -18,6 +18,7 @@ namespace {
 EM_JS(int, xy_open, (const void* rgba, int bytes), { return Module.xyscope.open(HEAPU8.buffer, rgba, bytes) ? 1 : 0; });
 EM_JS(void, xy_close, (), { Module.xyscope.close(); });
 EM_JS(void, xy_present, (), { Module.xyscope.present(); });
+EM_JS(void, xy_settings, (int amplitude, int multiplier, int phase), { Module.xyscope.settings(amplitude, multiplier, phase); });
 EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8)); });
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
@@ -112,7 +113,7 @@ void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
   text_ += '\n';
 }
 
-WebBackend::WebBackend() : rgba_(new std::uint32_t[kScreenWidth * kScreenHeight]) {
+WebBackend::WebBackend(Settings (*settings)()) : settings_(settings), rgba_(new std::uint32_t[kScreenWidth * kScreenHeight]) {
   SetDrawObserver(&text_);
   listening_ = xy_listen(this, key_fields_.data(), kKeyField) != 0;
 }
@@ -163,8 +164,10 @@ void WebBackend::Present(const Screen& screen) {
 }
 
 void WebBackend::PresentText() {
-  // The label lines as text after the frame, in the same task: the picture
-  // is what a key is for, and the page's text follows it at once.
+  // The settings and the label lines after the frame, in the same task: the
+  // picture is what a key is for, and the page's text follows it at once.
+  const Settings s = settings_();
+  xy_settings(s.amplitude, s.multiplier, s.phase);
   if (text_.text() != shown_text_) {
     shown_text_ = text_.text();
     xy_text(cp866::ToUtf8(shown_text_).c_str());

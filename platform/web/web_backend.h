@@ -33,13 +33,22 @@ class TextRecorder final : public DrawObserver {
   std::string text_;
 };
 
+// The Y signal's settings that a frame shows, as the page's links and saved
+// pictures name them; the phase is its whole index, 0..11.
+struct Settings {
+  int amplitude = 0;
+  int multiplier = 0;
+  int phase = 0;
+};
+
 class WebBackend final : public Backend {
  public:
   // The bytes of a keydown's code, and of its key, that the page hands over.
   static constexpr int kKeyField = 64;
 
-  // Starts taking the keydown events of the page's canvas.
-  WebBackend();
+  // Starts taking the keydown events of the page's canvas. settings reads
+  // the program's current settings; the page is handed them with each frame.
+  explicit WebBackend(Settings (*settings)());
   ~WebBackend() override;
   WebBackend(const WebBackend&) = delete;
   WebBackend& operator=(const WebBackend&) = delete;
@@ -48,8 +57,8 @@ class WebBackend final : public Backend {
   std::string OpenScreen() override;
   // Clears the canvas and hides it.
   void CloseScreen() override;
-  // Presents the screen if it changed and no key is queued, with the text
-  // drawn on it, then awaits the next keydown without a timer or an
+  // Presents the screen if it changed and no key is queued, with the
+  // settings it shows and the text drawn on it, then awaits the next keydown without a timer or an
   // animation frame.
   KeyPress NextKey(const Screen& screen) override;
   void DiscardKeys() override;
@@ -71,9 +80,11 @@ class WebBackend final : public Backend {
  private:
   void Present(const Screen& screen);
   void PresentPixels(const Screen& screen);
+  // The settings, then the text drawn, for the frame just put.
   void PresentText();
   void StopKeys();
 
+  Settings (*settings_)();
   TextRecorder text_;
   std::string shown_text_;  // the text last handed to the page, in CP866
   KeyQueue queue_;
