@@ -20,7 +20,7 @@ set(WEB_TESTS_page
   "keys that arrive together are all handled, and only the last frame is presented"
   "Esc shows both farewell lines and code 0, and restart gives the default frame"
   "Ctrl+Pause writes ^C and ends with code 255, leaving the last frame greyed"
-  "the idle page schedules no animation frames and no timers over 5 seconds"
+  "from its first frame on, the page asks for no animation frame and no timer, idle or after keys"
   "a key whose name is not ASCII, or longer than its field, reaches the program by its code"
   "arrow keys, Page Down, End and Space do not scroll the page"
   "the canvas has the keys on load, and only while it has the focus"
