@@ -4,9 +4,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import {
   assertSameFrame, bodyState, canvasPixels, check, checkedAll, engine, expectedFrame, goldenFrame, HOMEPAGE, launch, openPage, openPageIn,
-  pagePath, PNG, presentCount, run, sendKeys, settle, shippedPath, sleep, waitForEnd, waitForFrame,
+  pagePath, PNG, presentCount, run, sendKeys, shippedPath, sleep, waitForEnd, waitForFrame,
 } from "./steps.mjs";
-import { labelLines, settingsAfter } from "./frames.mjs";
 
 const FAREWELL = [
   "Эту и множество других программ с исходниками, а также курсовые и лабораторные",
