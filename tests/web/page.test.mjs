@@ -194,6 +194,22 @@ check("arrow keys, Page Down, End and Space do not scroll the page", async () =>
   await page.close();
 });
 
+check("with Shift held, the arrows, Home and End do what they do alone, and scroll nothing", async () => {
+  const page = await openPage({ width: 800, height: 600 });
+  await page.evaluate(() => {
+    document.body.style.minHeight = "4000px";
+    document.body.style.minWidth = "4000px";
+  });
+  // Each of the six, ending away from the defaults: amplitude 110,
+  // multiplier 3, phase 1.
+  const keys = ["Home", "Home", "ArrowLeft", "ArrowUp", "ArrowUp", "End", "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowLeft"];
+  await sendKeys(page, keys.map((key) => `Shift+${key}`));
+  assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0]);
+  assert.equal(await page.evaluate(() => String(window.getSelection())), "", "nothing is selected");
+  assertSameFrame(await canvasPixels(page), expectedFrame(keys), "the shifted keys as the keys alone");
+  await page.close();
+});
+
 check("the canvas has the keys on load, and only while it has the focus", async () => {
   const page = await openPage();
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen");

@@ -23,6 +23,7 @@ set(WEB_TESTS_page
   "from its first frame on, the page asks for no animation frame and no timer, idle or after keys"
   "a key whose name is not ASCII, or longer than its field, reaches the program by its code"
   "arrow keys, Page Down, End and Space do not scroll the page"
+  "with Shift held, the arrows, Home and End do what they do alone, and scroll nothing"
   "the canvas has the keys on load, and only while it has the focus"
   "the frame is scaled by a whole factor where that nearly fills the room, else to fit, with crisp pixels"
   "a page whose canvas has no 2D context meets the guard and ends with code 1"
