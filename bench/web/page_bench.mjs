@@ -11,7 +11,14 @@
 //     a load presses 300 keys first, which are not counted, so that
 //     neither page is measured before its engine has compiled it, then 200
 //     more, one every 20 ms. The keys are a random walk of the six
-//     controls from a fixed seed (walk below);
+//     controls from a fixed seed (walk below). The mean is the figure:
+//     Chromium's clocks tick in 0.1 ms and WebKit's in 1 ms, so a median
+//     reads a tick, where the mean of thousands of keys, each falling
+//     anywhere between two ticks, reads the time between them;
+//   - the page's own work per key: 3,000 keys of the walk dispatched in one
+//     task on a page that has had 300, each run to its frame before the
+//     next, timed by two readings of the clock, in every engine precise to
+//     the microsecond; the browser's delivery of a key is not in it;
 //   - tap to frame: from a button's pointerdown to its frame, beside the
 //     keyboard's key to frame in the same run;
 //   - the longest link: the address whose figure takes the most keys to
@@ -126,6 +133,9 @@ function walk(n) {
   return keys;
 }
 const WALK = walk(WARM_KEYS + KEYS);
+const TASK_KEYS = 3000;
+const TASK_LOADS = 4;
+const TASK_WALK = walk(WARM_KEYS + TASK_KEYS);
 
 async function keyToFrame(path) {
   const page = await open(path);
@@ -144,6 +154,32 @@ async function keyToFrame(path) {
   }
   const all = keys.map((t, i) => presents[i] - t);
   return { all, counted: all.slice(WARM_KEYS) };
+}
+
+// The page's own work per key, in µs: the keys of TASK_WALK dispatched on
+// the canvas in one task, each awaited past the microtask in which the
+// program runs, so that it has drawn and put its frame before the next.
+async function inTask(path) {
+  const page = await open(path);
+  const { us, frames } = await page.evaluate(async (keys, warm) => {
+    const canvas = document.getElementById("screen");
+    const run = async (from, to) => {
+      for (let i = from; i < to; i++) {
+        canvas.dispatchEvent(new KeyboardEvent("keydown", { code: keys[i], key: keys[i], bubbles: true, cancelable: true }));
+        await null;
+        await null;
+      }
+    };
+    await run(0, warm);
+    const before = window.__probe.presents.length;
+    const t0 = performance.now();
+    await run(warm, keys.length);
+    const t = performance.now() - t0;
+    return { us: (t * 1000) / (keys.length - warm), frames: window.__probe.presents.length - before };
+  }, TASK_WALK, WARM_KEYS);
+  await page.close();
+  if (frames !== TASK_KEYS) throw new Error(`${path}: ${TASK_KEYS} keys in one task gave ${frames} frames`);
+  return us;
 }
 
 // From a tap's pointerdown to the end of its frame's putImageData, over as
@@ -304,6 +340,9 @@ async function measure(engine) {
     }
     const latency = blocks.ours.flatMap((b) => b.counted);
     const floorLatency = blocks.floor.flatMap((b) => b.counted);
+    const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+    results.key_mean_ms = mean(latency);
+    results.floor_key_mean_ms = mean(floorLatency);
     results.key_median_ms = median(latency);
     results.key_block_medians_ms = blocks.ours.map((b) => median(b.counted));
     results.keys_ms = blocks.ours[0].all;
@@ -313,6 +352,14 @@ async function measure(engine) {
     results.floor_key_block_medians_ms = blocks.floor.map((b) => median(b.counted));
     results.floor_key_p99_ms = percentile(floorLatency, 99);
     results.floor_keys_ms = blocks.floor[0].all;
+    const tasks = { ours: [], floor: [] };
+    for (let i = 0; i < TASK_LOADS; i++) {
+      for (const which of i % 2 === 0 ? ["ours", "floor"] : ["floor", "ours"]) {
+        tasks[which].push(await inTask(which === "ours" ? pagePath : floorPath));
+      }
+    }
+    results.task_key_us = median(tasks.ours);
+    results.floor_task_key_us = median(tasks.floor);
 
     for (const how of session.can.touch ? ["touch", "mouse"] : ["mouse"]) {
       const taps = await tapToFrame(pagePath, how);
@@ -334,6 +381,7 @@ async function measure(engine) {
 let failed = false;
 const f1 = (x) => x.toFixed(1);
 const f2 = (x) => x.toFixed(2);
+const f3 = (x) => x.toFixed(3);
 function table(title, rows) {
   console.log(title);
   console.log();
@@ -379,9 +427,11 @@ for (const engine of engines) {
       "≤ 1.3×", ratio <= 1.3],
     [`Start-up of the floor carrying xyscope's page, none of it run, median of ${LOADS}`, `${f1(r.carried_startup_ms)} ms`,
       `${f1(r.floor_startup_ms)} ms`, `${(r.carried_startup_ms / r.floor_startup_ms).toFixed(2)}×`, "reported", null],
-    [`Work per key: keydown to putImageData returned, median of ${KEY_BLOCKS * KEYS} (${KEY_BLOCKS} loads, taking turns, each after ${WARM_KEYS} keys)`,
-      `${f2(r.key_median_ms)} ms`, `${f2(r.floor_key_median_ms)} ms`, `${(r.key_median_ms / r.floor_key_median_ms).toFixed(2)}×`,
-      "≤ 1.2×", r.key_median_ms <= 1.2 * r.floor_key_median_ms],
+    [`Work per key: keydown to putImageData returned, mean (median) of ${KEY_BLOCKS * KEYS} (${KEY_BLOCKS} loads, taking turns, each after ${WARM_KEYS} keys)`,
+      `${f3(r.key_mean_ms)} (${f2(r.key_median_ms)}) ms`, `${f3(r.floor_key_mean_ms)} (${f2(r.floor_key_median_ms)}) ms`,
+      `${(r.key_mean_ms / r.floor_key_mean_ms).toFixed(2)}×`, "≤ 1.2×", r.key_mean_ms <= 1.2 * r.floor_key_mean_ms],
+    [`The page's own work per key, ${TASK_KEYS} keys in one task after ${WARM_KEYS}, median of ${TASK_LOADS} loads`,
+      `${f1(r.task_key_us)} µs`, `${f1(r.floor_task_key_us)} µs`, `${(r.task_key_us / r.floor_task_key_us).toFixed(2)}×`, "reported", null],
     [`Work per key, the median of each load in turn`, r.key_block_medians_ms.map(f2).join(", ") + " ms",
       r.floor_key_block_medians_ms.map(f2).join(", ") + " ms", "", "reported", null],
     [`The 1st, 2nd and 39th keys of a fresh page (not counted above)`, r.keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms",
