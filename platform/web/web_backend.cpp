@@ -113,7 +113,8 @@ void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
   text_ += '\n';
 }
 
-WebBackend::WebBackend(Settings (*settings)()) : settings_(settings), rgba_(new std::uint32_t[kScreenWidth * kScreenHeight]) {
+WebBackend::WebBackend(Settings (*settings)())
+    : settings_(settings), rgba_(new std::uint32_t[kScreenWidth * kScreenHeight]) {
   SetDrawObserver(&text_);
   listening_ = xy_listen(this, key_fields_.data(), kKeyField) != 0;
 }

@@ -58,8 +58,8 @@ class WebBackend final : public Backend {
   // Clears the canvas and hides it.
   void CloseScreen() override;
   // Presents the screen if it changed and no key is queued, with the
-  // settings it shows and the text drawn on it, then awaits the next keydown without a timer or an
-  // animation frame.
+  // settings it shows and the text drawn on it, then awaits the next
+  // keydown without a timer or an animation frame.
   KeyPress NextKey(const Screen& screen) override;
   void DiscardKeys() override;
   // Appends the line, as Unicode text, to the console area under the canvas.
