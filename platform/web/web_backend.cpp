@@ -80,13 +80,18 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
     // Bit 0: the browser must not act on the key too; bit 1: a key press
     // was queued, for the program to read.
     var answer = _xy_key_down(backend, fields, code, key, modifiers);
-    // The program runs in a microtask, still before the browser paints:
-    // keys that a script dispatches together (the page's buttons and
-    // links) are all queued before it reads the first, and only the last
-    // frame is shown.
+    // A key from the keyboard comes in an event of its own, and its frame
+    // is drawn at once, in this handler. Keys that a script dispatches
+    // together (the page's buttons and links) wake the program in a
+    // microtask, so all of them are queued before it reads the first, and
+    // only the last frame is shown.
     if ((answer & 2) !== 0 && !scheduled) {
-      scheduled = true;
-      queueMicrotask(resume);
+      if (event.isTrusted) {
+        resume();
+      } else {
+        scheduled = true;
+        queueMicrotask(resume);
+      }
     }
     if ((answer & 1) !== 0) event.preventDefault();
   }) ? 1 : 0;
