@@ -4,16 +4,18 @@
 
 namespace {
 
-// The program, from its first frame to its end; each key the page takes
-// resumes it where it waits.
-[[noreturn]] void RunPage() { xyscope::CurrentBackend().Exit(xyscope::RunOscilloscope()); }
+// The Y signal's settings, for the page's links and saved pictures.
+xyscope::web::Settings SignalY() {
+  const xyscope::SignalSettingsRecord& s = xyscope::SignalSettings;
+  return {.amplitude = s.AmplitudeY, .multiplier = s.MultiplierY, .phase = static_cast<int>(s.PhaseY)};
+}
 
 }  // namespace
 
 int main() {
-  // Lives as long as the page keeps this instance: the program never ends.
-  static xyscope::web::WebBackend backend;
+  // Lives as long as the page keeps this instance. The program's first wait
+  // for a key suspends main, and each key the page takes wakes it there.
+  static xyscope::web::WebBackend backend(&SignalY);
   xyscope::SetBackend(backend);
-  backend.Start(&RunPage);
-  return 0;
+  backend.Exit(xyscope::RunOscilloscope());
 }

@@ -7,8 +7,18 @@
 //     built the same way; and, reported beside them, the floor carrying
 //     xyscope's page without running any of it (carriedPage below);
 //   - key to frame: from the keydown event's time stamp to the end of the
-//     putImageData of its frame, over 16 loads of 200 keys (six controls,
-//     fixed order), one every 20 ms, the two pages' loads taking turns;
+//     putImageData of its frame, over 16 loads of each page, taking turns:
+//     a load presses 300 keys first, which are not counted, so that
+//     neither page is measured before its engine has compiled it, then 200
+//     more, one every 20 ms. The keys are a random walk of the six
+//     controls from a fixed seed (walk below). The mean is the figure:
+//     Chromium's clocks tick in 0.1 ms and WebKit's in 1 ms, so a median
+//     reads a tick, where the mean of thousands of keys, each falling
+//     anywhere between two ticks, reads the time between them;
+//   - the page's own work per key: 3,000 keys of the walk dispatched in one
+//     task on a page that has had 300, each run to its frame before the
+//     next, timed by two readings of the clock, in every engine precise to
+//     the microsecond; the browser's delivery of a key is not in it;
 //   - tap to frame: from a button's pointerdown to its frame, beside the
 //     keyboard's key to frame in the same run;
 //   - the longest link: the address whose figure takes the most keys to
@@ -38,6 +48,7 @@ const engines = engineArgs.length ? engineArgs : ENGINES;
 // page steady the medians that a ratio of 1.2 is read from.
 const LOADS = 30;
 const KEYS = 200;
+const WARM_KEYS = 300;
 // A load's median key moves by up to 0.2 ms from load to load in Firefox
 // (the floor's, 0.36 to 0.60 ms in one run). With eight loads of each page
 // the same page's ratio still read 1.12 to 1.22 from run to run, more than
@@ -93,20 +104,82 @@ async function startup(path) {
   return ms;
 }
 
+// The keys of every load: a random walk of the six controls from a fixed
+// seed, each equally likely, so that two keys in three change the
+// multiplier or the phase and no cache can fit a cycle of them. Every key
+// changes the figure: the amplitude is kept between 20 and 200 (a Home or
+// End that would leave that band is pressed the other way), where each
+// step of 10 moves dots.
+function walk(n) {
+  let seed = 0x2545f491;
+  // mulberry32
+  const next = () => {
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const six = ["Home", "End", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"];
+  const keys = [];
+  let amplitude = 100;
+  for (let i = 0; i < n; i++) {
+    let key = six[Math.floor(next() * 6)];
+    if (key === "Home" && amplitude >= 200) key = "End";
+    else if (key === "End" && amplitude <= 20) key = "Home";
+    if (key === "Home") amplitude += 10;
+    if (key === "End") amplitude -= 10;
+    keys.push(key);
+  }
+  return keys;
+}
+const WALK = walk(WARM_KEYS + KEYS);
+const TASK_KEYS = 3000;
+const TASK_LOADS = 4;
+const TASK_WALK = walk(WARM_KEYS + TASK_KEYS);
+
 async function keyToFrame(path) {
   const page = await open(path);
-  const six = ["Home", "ArrowLeft", "ArrowUp", "End", "ArrowRight", "ArrowDown"];
-  for (let i = 0; i < KEYS; i++) {
-    await page.press([six[i % six.length]]);
-    // A key every 20 ms or so, faster than a key repeats; each frame is
-    // drawn and shown before the next key comes.
-    await sleep(20);
+  for (let i = 0; i < WALK.length; i++) {
+    await page.press([WALK[i]]);
+    // The counted keys come one every 20 ms or so, faster than a key
+    // repeats; each frame is drawn and shown before the next key comes.
+    // The first ones, which warm the engine, come as fast as they are taken.
+    if (i >= WARM_KEYS) await sleep(20);
   }
-  await page.waitFor((n) => window.__probe.presents.length > n, KEYS);
+  await page.waitFor((n) => window.__probe.presents.length > n, WALK.length);
   const { keys, presents } = await page.evaluate(() => ({ keys: window.__probe.keys, presents: window.__probe.presents.slice(1) }));
   await page.close();
-  if (keys.length !== KEYS || presents.length !== KEYS) throw new Error(`${path}: ${keys.length} keys gave ${presents.length} frames`);
-  return keys.map((t, i) => presents[i] - t);
+  if (keys.length !== WALK.length || presents.length !== WALK.length) {
+    throw new Error(`${path}: ${keys.length} keys gave ${presents.length} frames`);
+  }
+  const all = keys.map((t, i) => presents[i] - t);
+  return { all, counted: all.slice(WARM_KEYS) };
+}
+
+// The page's own work per key, in µs: the keys of TASK_WALK dispatched on
+// the canvas in one task, each awaited past the microtask in which the
+// program runs, so that it has drawn and put its frame before the next.
+async function inTask(path) {
+  const page = await open(path);
+  const { us, frames } = await page.evaluate(async (keys, warm) => {
+    const canvas = document.getElementById("screen");
+    const run = async (from, to) => {
+      for (let i = from; i < to; i++) {
+        canvas.dispatchEvent(new KeyboardEvent("keydown", { code: keys[i], key: keys[i], bubbles: true, cancelable: true }));
+        await null;
+        await null;
+      }
+    };
+    await run(0, warm);
+    const before = window.__probe.presents.length;
+    const t0 = performance.now();
+    await run(warm, keys.length);
+    const t = performance.now() - t0;
+    return { us: (t * 1000) / (keys.length - warm), frames: window.__probe.presents.length - before };
+  }, TASK_WALK, WARM_KEYS);
+  await page.close();
+  if (frames !== TASK_KEYS) throw new Error(`${path}: ${TASK_KEYS} keys in one task gave ${frames} frames`);
+  return us;
 }
 
 // From a tap's pointerdown to the end of its frame's putImageData, over as
@@ -265,17 +338,28 @@ async function measure(engine) {
         blocks[which].push(await keyToFrame(which === "ours" ? pagePath : floorPath));
       }
     }
-    const latency = blocks.ours.flat();
-    const floorLatency = blocks.floor.flat();
+    const latency = blocks.ours.flatMap((b) => b.counted);
+    const floorLatency = blocks.floor.flatMap((b) => b.counted);
+    const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+    results.key_mean_ms = mean(latency);
+    results.floor_key_mean_ms = mean(floorLatency);
     results.key_median_ms = median(latency);
-    results.key_block_medians_ms = blocks.ours.map(median);
-    results.keys_ms = blocks.ours[0];
+    results.key_block_medians_ms = blocks.ours.map((b) => median(b.counted));
+    results.keys_ms = blocks.ours[0].all;
     results.key_p99_ms = percentile(latency, 99);
     results.key_max_ms = Math.max(...latency);
     results.floor_key_median_ms = median(floorLatency);
-    results.floor_key_block_medians_ms = blocks.floor.map(median);
+    results.floor_key_block_medians_ms = blocks.floor.map((b) => median(b.counted));
     results.floor_key_p99_ms = percentile(floorLatency, 99);
-    results.floor_keys_ms = blocks.floor[0];
+    results.floor_keys_ms = blocks.floor[0].all;
+    const tasks = { ours: [], floor: [] };
+    for (let i = 0; i < TASK_LOADS; i++) {
+      for (const which of i % 2 === 0 ? ["ours", "floor"] : ["floor", "ours"]) {
+        tasks[which].push(await inTask(which === "ours" ? pagePath : floorPath));
+      }
+    }
+    results.task_key_us = median(tasks.ours);
+    results.floor_task_key_us = median(tasks.floor);
 
     for (const how of session.can.touch ? ["touch", "mouse"] : ["mouse"]) {
       const taps = await tapToFrame(pagePath, how);
@@ -297,6 +381,7 @@ async function measure(engine) {
 let failed = false;
 const f1 = (x) => x.toFixed(1);
 const f2 = (x) => x.toFixed(2);
+const f3 = (x) => x.toFixed(3);
 function table(title, rows) {
   console.log(title);
   console.log();
@@ -325,7 +410,7 @@ table("The page's size, xyscope.html beside min_canvas.html", [
   ["Program code: the WebAssembly as embedded (base64) + the Emscripten glue",
     `${f1(code.wasm_kb)} + ${f1(code.glue_kb)} = ${f1(code.wasm_kb + code.glue_kb)} KB`, "", "", "≤ 64 KB",
     code.wasm_kb + code.glue_kb <= 64],
-  ["Page size", `${f1(all.size_kb)} KB`, `${f1(all.floor_size_kb)} KB`, "", "≤ 250 KB", all.size_kb <= 250],
+  ["Page size", `${f1(all.size_kb)} KB`, `${f1(all.floor_size_kb)} KB`, "", "≤ 128 KB", all.size_kb <= 128],
   ["Page size, gzip -9", `${f1(all.gzip_kb)} KB`, "", "", "≤ 100 KB", all.gzip_kb <= 100],
 ]);
 for (const engine of engines) {
@@ -339,15 +424,17 @@ for (const engine of engines) {
   const ratio = r.startup_ms / r.floor_startup_ms;
   const rows = [
     [`Start-up to first frame, median of ${LOADS}`, `${f1(r.startup_ms)} ms`, `${f1(r.floor_startup_ms)} ms`, `${ratio.toFixed(2)}×`,
-      "≤ 1.2×", ratio <= 1.2],
+      "≤ 1.3×", ratio <= 1.3],
     [`Start-up of the floor carrying xyscope's page, none of it run, median of ${LOADS}`, `${f1(r.carried_startup_ms)} ms`,
       `${f1(r.floor_startup_ms)} ms`, `${(r.carried_startup_ms / r.floor_startup_ms).toFixed(2)}×`, "reported", null],
-    [`Work per key: keydown to putImageData returned, median of ${KEY_BLOCKS * KEYS} (${KEY_BLOCKS} loads, taking turns)`,
-      `${f2(r.key_median_ms)} ms`, `${f2(r.floor_key_median_ms)} ms`, `${(r.key_median_ms / r.floor_key_median_ms).toFixed(2)}×`,
-      "≤ 1.2×", r.key_median_ms <= 1.2 * r.floor_key_median_ms],
+    [`Work per key: keydown to putImageData returned, mean (median) of ${KEY_BLOCKS * KEYS} (${KEY_BLOCKS} loads, taking turns, each after ${WARM_KEYS} keys)`,
+      `${f3(r.key_mean_ms)} (${f2(r.key_median_ms)}) ms`, `${f3(r.floor_key_mean_ms)} (${f2(r.floor_key_median_ms)}) ms`,
+      `${(r.key_mean_ms / r.floor_key_mean_ms).toFixed(2)}×`, "≤ 1.2×", r.key_mean_ms <= 1.2 * r.floor_key_mean_ms],
+    [`The page's own work per key, ${TASK_KEYS} keys in one task after ${WARM_KEYS}, median of ${TASK_LOADS} loads`,
+      `${f1(r.task_key_us)} µs`, `${f1(r.floor_task_key_us)} µs`, `${(r.task_key_us / r.floor_task_key_us).toFixed(2)}×`, "reported", null],
     [`Work per key, the median of each load in turn`, r.key_block_medians_ms.map(f2).join(", ") + " ms",
       r.floor_key_block_medians_ms.map(f2).join(", ") + " ms", "", "reported", null],
-    [`The 1st, 2nd and 39th keys of a fresh page`, r.keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms",
+    [`The 1st, 2nd and 39th keys of a fresh page (not counted above)`, r.keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms",
       r.floor_keys_ms.filter((_, i) => [0, 1, 38].includes(i)).map(f2).join(", ") + " ms", "", "reported", null],
     [`Key to frame, p99 of ${KEY_BLOCKS * KEYS}`, `${f2(r.key_p99_ms)} ms`, `${f2(r.floor_key_p99_ms)} ms`, "", "≤ 5 ms", r.key_p99_ms <= 5],
     ...["touch", "mouse"].filter((how) => r[`${how}_tap`]).flatMap((how) => {

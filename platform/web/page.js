@@ -27,8 +27,9 @@
   const restart = $("restart");
   const fullscreenButton = $("fullscreen");
   let canvas = $("screen");
-  // The label lines now on the screen, as text.
-  let shownText = "";
+  // The Y settings of the frame on the screen, as the program hands them
+  // over with each frame: { amplitude, multiplier, phase }.
+  let shownSettings = null;
 
   // The picture's size for a room: the largest whole number of device
   // pixels per screen pixel when that fills at least 90% of the room the
@@ -120,12 +121,6 @@
     return true;
   }
 
-  // The Y settings that the label lines on the screen show.
-  function shownSettings() {
-    const m = /Y: (-?\d+) SIN\((-?\d+)f\+(-?\d+)\*PI\/12\)/.exec(shownText);
-    return m ? { amplitude: Number(m[1]), multiplier: Number(m[2]), phase: Number(m[3]) } : null;
-  }
-
   // Holding a button repeats its key; the timer lives only while it is held.
   let held = null;
   function stopRepeat() {
@@ -196,7 +191,7 @@
     if (!fragment) return;
     const m = /^y=(-?\d{1,5}),(-?\d{1,5}),(\d{1,2})$/.exec(fragment);
     const to = m && { amplitude: Number(m[1]), multiplier: Number(m[2]), phase: Number(m[3]) };
-    const from = shownSettings();
+    const from = shownSettings;
     const int16 = (v) => v >= -32768 && v <= 32767;
     const keys = to && from && int16(to.amplitude) && int16(to.multiplier) && to.phase <= 11 && keysBetween(from, to);
     if (!keys) {
@@ -213,7 +208,7 @@
   // ---- The page's own controls.
 
   $("save").addEventListener("click", () => {
-    const s = shownSettings();
+    const s = shownSettings;
     if (!s || canvas.hidden) return;
     canvas.toBlob((blob) => {
       if (!blob) return;
@@ -226,7 +221,7 @@
   });
 
   $("link").addEventListener("click", () => {
-    const s = shownSettings();
+    const s = shownSettings;
     if (!s) return;
     const address = location.href.split("#")[0] + `#y=${s.amplitude},${s.multiplier},${s.phase}`;
     // In the address bar at once; the page does not follow its own link.
@@ -329,11 +324,14 @@
         context.fillRect(0, 0, W, H);
         screen.hidden = true;
       },
+      // The settings of the frame just presented, the phase as its index.
+      settings(amplitude, multiplier, phase) {
+        shownSettings = { amplitude, multiplier, phase };
+      },
       // The text drawn on the frame just presented. A key changes one label
       // line or two, so the lines keep their elements and only a changed
       // line's text is replaced: the least work for the page's layout.
       text(lines) {
-        shownText = lines;
         const shown = lines.split("\n").filter((line) => line !== "");
         const kept = labels.children;
         if (kept.length !== shown.length) {

@@ -4,7 +4,6 @@
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
-#include <emscripten/stack.h>
 
 #include <algorithm>
 #include <array>
@@ -15,26 +14,20 @@
 
 namespace {
 
-// binaryen's Asyncify pass, which instruments the module, puts its own code
-// in place of every call to these: the program unwinds and rewinds its own
-// stack, with no call out to JavaScript and back.
-namespace asyncify {
-extern "C" {
-[[clang::import_module("asyncify"), clang::import_name("start_unwind")]] void StartUnwind(void* data);
-[[clang::import_module("asyncify"), clang::import_name("stop_unwind")]] void StopUnwind();
-[[clang::import_module("asyncify"), clang::import_name("start_rewind")]] void StartRewind(void* data);
-[[clang::import_module("asyncify"), clang::import_name("stop_rewind")]] void StopRewind();
-}
-}  // namespace asyncify
-
 // clang-format off
 EM_JS(int, xy_open, (const void* rgba, int bytes), { return Module.xyscope.open(HEAPU8.buffer, rgba, bytes) ? 1 : 0; });
 EM_JS(void, xy_close, (), { Module.xyscope.close(); });
 EM_JS(void, xy_present, (), { Module.xyscope.present(); });
+EM_JS(void, xy_settings, (int amplitude, int multiplier, int phase), { Module.xyscope.settings(amplitude, multiplier, phase); });
 EM_JS(void, xy_text, (const char* utf8), { Module.xyscope.text(UTF8ToString(utf8)); });
 EM_JS(void, xy_line, (const char* utf8), { Module.xyscope.line(UTF8ToString(utf8)); });
 EM_JS(void, xy_diagnostic, (const char* utf8), { Module.xyscope.diagnostic(UTF8ToString(utf8)); });
 EM_JS(void, xy_ended, (int code), { Module.xyscope.ended(code); });
+// Suspends the program until the keydown handler wakes it (xy_listen):
+// Asyncify unwinds the program's stack out of the module and keeps it, and
+// the wake-up rewinds it to return from here. It is the module's one
+// import that suspends (ASYNCIFY_IMPORTS).
+EM_JS(void, xy_wait, (), { Asyncify.handleSleep(function(wakeUp) { Module.xyscopeWake = wakeUp; }); });
 // Ends the program where it is: the exception leaves every frame of the
 // module's stack, and the runtime's start of main, the page's key handler
 // and its microtask all take "unwind" as an end, not a failure.
@@ -61,18 +54,21 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
     }
     return n;
   }
-  // Runs the waiting program on the keys queued: it reads them, draws and
-  // presents the frame, and waits again, all before this returns. Called
-  // from here, not from inside xy_key_down, so that no frame of the module
-  // is on its stack but the program's. The page hears of a failure in the
-  // program as of a failed promise, with its reason: from an event
-  // listener WebKit reports only "Script error." for a page opened from
-  // disk. The program's end is no failure.
+  // Wakes the waiting program, if it waits, on the keys queued: it reads
+  // them, draws and presents the frame, and waits again, all before this
+  // returns. Called from here, not from inside xy_key_down, so that no
+  // frame of the module is on its stack but the program's. The page hears
+  // of a failure in the program as of a failed promise, with its reason:
+  // from an event listener WebKit reports only "Script error." for a page
+  // opened from disk. The program's end is no failure.
   var scheduled = false;
   function resume() {
     scheduled = false;
+    var wake = Module.xyscopeWake;
+    if (!wake) return;
+    Module.xyscopeWake = null;
     try {
-      _xy_resume(backend);
+      wake();
     } catch (error) {
       if (error !== "unwind") Promise.reject(error);
     }
@@ -85,10 +81,10 @@ EM_JS(int, xy_listen, (void* backend, char* fields, int half), {
     // was queued, for the program to read.
     var answer = _xy_key_down(backend, fields, code, key, modifiers);
     // A key from the keyboard comes in an event of its own, and its frame
-    // is drawn at once. Keys that a script dispatches together (the page's
-    // buttons and links) resume the program in a microtask, so all of
-    // them are queued before it reads the first, and only the last frame
-    // is shown.
+    // is drawn at once, in this handler. Keys that a script dispatches
+    // together (the page's buttons and links) wake the program in a
+    // microtask, so all of them are queued before it reads the first, and
+    // only the last frame is shown.
     if ((answer & 2) !== 0 && !scheduled) {
       if (event.isTrusted) {
         resume();
@@ -115,10 +111,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int xy_key_down(xyscope::web::WebBackend* backen
   return backend->OnKeyDown(code, key, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0);
 }
 
-// Runs the waiting program on the keys queued so far (the keydown handler,
-// after xy_key_down, or its microtask).
-extern "C" EMSCRIPTEN_KEEPALIVE void xy_resume(xyscope::web::WebBackend* backend) { backend->Resume(); }
-
 namespace xyscope::web {
 
 void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
@@ -126,7 +118,8 @@ void TextRecorder::OnText(int /*x*/, int /*y*/, std::string_view cp866) {
   text_ += '\n';
 }
 
-WebBackend::WebBackend() : rgba_(new std::uint32_t[kScreenWidth * kScreenHeight]) {
+WebBackend::WebBackend(Settings (*settings)())
+    : settings_(settings), rgba_(new std::uint32_t[kScreenWidth * kScreenHeight]) {
   SetDrawObserver(&text_);
   listening_ = xy_listen(this, key_fields_.data(), kKeyField) != 0;
 }
@@ -167,7 +160,7 @@ KeyPress WebBackend::NextKey(const Screen& screen) {
       Present(screen);
       presented_any_ = true;
     }
-    wait_call_(this);
+    xy_wait();
   }
 }
 
@@ -177,8 +170,10 @@ void WebBackend::Present(const Screen& screen) {
 }
 
 void WebBackend::PresentText() {
-  // The label lines as text after the frame, in the same task: the picture
-  // is what a key is for, and the page's text follows it at once.
+  // The settings and the label lines after the frame, in the same task: the
+  // picture is what a key is for, and the page's text follows it at once.
+  const Settings s = settings_();
+  xy_settings(s.amplitude, s.multiplier, s.phase);
   if (text_.text() != shown_text_) {
     shown_text_ = text_.text();
     xy_text(cp866::ToUtf8(shown_text_).c_str());
@@ -193,47 +188,6 @@ void WebBackend::PresentPixels(const Screen& screen) {
   // All of the frame is put, even the same picture: a put of the whole
   // canvas costs less than a put of part of it, in Firefox.
   xy_present();
-}
-
-void WebBackend::Start(void (*program)()) {
-  program_ = program;
-  Run();
-}
-
-void WebBackend::Resume() {
-  if (state_ != WaitState::kWaiting) return;
-  // The waiting program's frames on the module's stack lie above where its
-  // wait left the stack pointer; the calls made from here down would write
-  // over them if anything since had moved it up.
-  if (emscripten_stack_get_current() > waiting_stack_) __builtin_trap();
-  state_ = WaitState::kRewinding;
-  asyncify::StartRewind(&wait_);
-  Run();
-}
-
-void WebBackend::Run() {
-  // Returns when the program waits: its stack is in wait_, and the unwinding
-  // ends here. Its frames on the module's stack stay where they were, the
-  // stack pointer under them: the unwinding left them without popping
-  // them, and the rewind takes the program back to them.
-  program_();
-  asyncify::StopUnwind();
-  waiting_stack_ = emscripten_stack_get_current();
-}
-
-void WebBackend::Wait(WebBackend* self) {
-  if (self->state_ == WaitState::kRewinding) {
-    // Resume rewound the program to here: the wait is over.
-    self->state_ = WaitState::kRunning;
-    asyncify::StopRewind();
-    return;
-  }
-  // Each wait's unwinding starts at the beginning of the block.
-  WaitData& wait = self->wait_;
-  wait.at = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(wait.stack.data()));
-  wait.end = wait.at + static_cast<std::uint32_t>(wait.stack.size());
-  self->state_ = WaitState::kWaiting;
-  asyncify::StartUnwind(&wait);
 }
 
 void WebBackend::DiscardKeys() { queue_.Clear(); }

@@ -1,7 +1,7 @@
 // The backend for a browser page: a 640x480 canvas, keydown events on it,
-// and a console area under it. Keys are read with Asyncify: the program's
-// blocking read suspends it until the page's keydown handler resumes it, so
-// the page runs nothing at all while it waits.
+// and a console area under it. Keys are read with Emscripten's Asyncify:
+// the program's blocking read suspends it until the page's keydown handler
+// wakes it, so the page runs nothing at all while it waits.
 #pragma once
 
 #include <array>
@@ -33,13 +33,22 @@ class TextRecorder final : public DrawObserver {
   std::string text_;
 };
 
+// The Y signal's settings that a frame shows, as the page's links and saved
+// pictures name them; the phase is its whole index, 0..11.
+struct Settings {
+  int amplitude = 0;
+  int multiplier = 0;
+  int phase = 0;
+};
+
 class WebBackend final : public Backend {
  public:
   // The bytes of a keydown's code, and of its key, that the page hands over.
   static constexpr int kKeyField = 64;
 
-  // Starts taking the keydown events of the page's canvas.
-  WebBackend();
+  // Starts taking the keydown events of the page's canvas. settings reads
+  // the program's current settings; the page is handed them with each frame.
+  explicit WebBackend(Settings (*settings)());
   ~WebBackend() override;
   WebBackend(const WebBackend&) = delete;
   WebBackend& operator=(const WebBackend&) = delete;
@@ -48,9 +57,9 @@ class WebBackend final : public Backend {
   std::string OpenScreen() override;
   // Clears the canvas and hides it.
   void CloseScreen() override;
-  // Presents the screen if it changed and no key is queued, with the text
-  // drawn on it, then awaits the next keydown without a timer or an
-  // animation frame.
+  // Presents the screen if it changed and no key is queued, with the
+  // settings it shows and the text drawn on it, then awaits the next
+  // keydown without a timer or an animation frame.
   KeyPress NextKey(const Screen& screen) override;
   void DiscardKeys() override;
   // Appends the line, as Unicode text, to the console area under the canvas.
@@ -68,27 +77,14 @@ class WebBackend final : public Backend {
   // Queues the key press a keydown gives, if any; answers in the bits above.
   int OnKeyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool meta);
 
-  // Runs the program until it first waits for a key. It must be a function
-  // that Asyncify instruments (asyncify_only.txt), and never return: it
-  // ends with Exit.
-  void Start(void (*program)());
-  // Runs a waiting program on the keys queued since it waited, until it
-  // waits again; nothing when it is not waiting.
-  void Resume();
-
  private:
   void Present(const Screen& screen);
   void PresentPixels(const Screen& screen);
+  // The settings, then the text drawn, for the frame just put.
   void PresentText();
   void StopKeys();
-  // Suspends the program until Resume: it starts the unwinding of the
-  // program's stack, and when Resume rewinds the stack back to it, it ends
-  // the rewind and returns.
-  static void Wait(WebBackend* self);
-  // Calls the program, which a rewind set up by Resume takes back to its
-  // wait, and ends its unwinding when it waits again.
-  void Run();
 
+  Settings (*settings_)();
   TextRecorder text_;
   std::string shown_text_;  // the text last handed to the page, in CP866
   KeyQueue queue_;
@@ -101,27 +97,6 @@ class WebBackend final : public Backend {
   std::unique_ptr<std::uint32_t[]> rgba_;
   // What the canvas shows, to find what a frame changes.
   ChangeFinder changes_;
-  // Where a wait keeps the program's stack, as Asyncify lays it out: where
-  // the next byte goes, where the room ends, then the room itself.
-  struct WaitData {
-    std::uint32_t at = 0;
-    std::uint32_t end = 0;
-    std::array<std::uint8_t, 4096> stack{};
-  };
-  WaitData wait_;
-  // Where the program is: running, waiting for a key, or being rewound to
-  // its wait.
-  enum class WaitState : std::uint8_t { kRunning, kWaiting, kRewinding };
-  WaitState state_ = WaitState::kRunning;
-  // &Wait, called through this pointer: the Asyncify pass unwinds a caller
-  // after a call it cannot see into, but not after the start of the
-  // unwinding in the same function, where the caller would run on. Made
-  // indirect, the call is never inlined (binaryen inlines whatever it
-  // likes, C++'s noinline or not).
-  void (*wait_call_)(WebBackend*) = &Wait;
-  void (*program_)() = nullptr;
-  // The stack pointer as the program's last wait left it.
-  std::uintptr_t waiting_stack_ = 0;
 };
 
 }  // namespace xyscope::web

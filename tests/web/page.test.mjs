@@ -4,9 +4,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import {
   assertSameFrame, bodyState, canvasPixels, check, checkedAll, engine, expectedFrame, goldenFrame, HOMEPAGE, launch, openPage, openPageIn,
-  pagePath, PNG, presentCount, run, sendKeys, settle, shippedPath, sleep, waitForEnd, waitForFrame,
+  pagePath, PNG, presentCount, run, sendKeys, shippedPath, sleep, waitForEnd, waitForFrame,
 } from "./steps.mjs";
-import { labelLines, settingsAfter } from "./frames.mjs";
 
 const FAREWELL = [
   "Эту и множество других программ с исходниками, а также курсовые и лабораторные",
@@ -135,21 +134,32 @@ check("Ctrl+Pause writes ^C and ends with code 255, leaving the last frame greye
   await page.close();
 });
 
-check("the idle page schedules no animation frames and no timers over 5 seconds", async () => {
-  const page = await openPage();
-  await sendKeys(page, ["ArrowLeft", "ArrowUp"]);
-  await settle(page);
-  const count = () => page.evaluate(() => {
-    const { timers, frames, presents } = window.__probe;
-    return { timers, frames, presents: presents.length };
+check("from its first frame on, the page asks for no animation frame and no timer, idle or after keys", async () => {
+  const page = await openPage({ wait: false });
+  // Polled from here, not by the engine's own waitFor, which may poll by
+  // animation frames that the probes would count as the page's.
+  const since = () => page.evaluate(() => {
+    const p = window.__probe;
+    const framed = p.presents.length > 0 && p.presents[p.presents.length - 1] >= p.lastKey;
+    return { scheduled: p.timers + p.frames - p.scheduledBeforeFrame, presents: p.presents.length, framed };
   });
-  const start = await count();
-  await sleep(5000);
-  const end = await count();
-  assert.deepEqual(end, start);
+  const until = async (what, ok) => {
+    for (const end = Date.now() + 20000; !ok(await since());) {
+      if (Date.now() > end) assert.fail(`no ${what} after 20 s`);
+      await sleep(50);
+    }
+  };
+  await until("first frame", (s) => s.presents > 0);
+  await sleep(3000);
+  assert.deepEqual(await since(), { scheduled: 0, presents: 1, framed: true }, "from the first frame until the first key");
+  const keys = ["ArrowLeft", "ArrowUp"];
+  await page.press(keys);
+  await until("frame after the keys", (s) => s.framed && s.presents > 1);
+  await sleep(3000);
+  assert.equal((await since()).scheduled, 0, "after the keys");
   // And it still answers at once.
   await sendKeys(page, ["Home"]);
-  assertSameFrame(await canvasPixels(page), expectedFrame(["ArrowLeft", "ArrowUp", "Home"]), "after idling");
+  assertSameFrame(await canvasPixels(page), expectedFrame([...keys, "Home"]), "after idling");
   await page.close();
 });
 
@@ -181,6 +191,22 @@ check("arrow keys, Page Down, End and Space do not scroll the page", async () =>
   await sendKeys(page, keys);
   assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0]);
   assertSameFrame(await canvasPixels(page), expectedFrame(keys), "the keys reached the program");
+  await page.close();
+});
+
+check("with Shift held, the arrows, Home and End do what they do alone, and scroll nothing", async () => {
+  const page = await openPage({ width: 800, height: 600 });
+  await page.evaluate(() => {
+    document.body.style.minHeight = "4000px";
+    document.body.style.minWidth = "4000px";
+  });
+  // Each of the six, ending away from the defaults: amplitude 110,
+  // multiplier 3, phase 1.
+  const keys = ["Home", "Home", "ArrowLeft", "ArrowUp", "ArrowUp", "End", "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowLeft"];
+  await sendKeys(page, keys.map((key) => `Shift+${key}`));
+  assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0]);
+  assert.equal(await page.evaluate(() => String(window.getSelection())), "", "nothing is selected");
+  assertSameFrame(await canvasPixels(page), expectedFrame(keys), "the shifted keys as the keys alone");
   await page.close();
 });
 

@@ -13,7 +13,9 @@
 //                         unwound with nothing keeping it alive
 (function () {
   "use strict";
-  const probe = { timers: 0, frames: 0, lastScheduled: 0, presents: [], keys: [], lastKey: 0 };
+  // scheduledBeforeFrame: the timers and animation frames asked for before
+  // the first frame was put.
+  const probe = { timers: 0, frames: 0, lastScheduled: 0, scheduledBeforeFrame: 0, presents: [], keys: [], lastKey: 0 };
   window.__probe = probe;
   for (const name of ["setTimeout", "setInterval", "requestAnimationFrame", "requestIdleCallback"]) {
     const original = window[name];
@@ -31,6 +33,7 @@
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     if (fault === "present" && probe.presents.length === 1) throw new Error("the canvas went away");
     const result = put.apply(this, args);
+    if (probe.presents.length === 0) probe.scheduledBeforeFrame = probe.timers + probe.frames;
     probe.presents.push(performance.now());
     return result;
   };

@@ -222,15 +222,4 @@ export async function bodyState(page) {
 
 export const waitForEnd = (page) => page.waitFor(() => document.body.dataset.state === "ended");
 
-// Waits until the page has asked for no timer and no animation frame for
-// 300 ms. Asked from here: an engine's own waitFor may poll by animation
-// frames, which the probes would count as the page's.
-export async function settle(page, timeout = 20000) {
-  const quiet = () => page.evaluate(() => performance.now() - window.__probe.lastScheduled > 300);
-  for (const end = Date.now() + timeout; !(await quiet());) {
-    if (Date.now() > end) assert.fail(`the page still asks for timers or animation frames after ${timeout} ms`);
-    await sleep(100);
-  }
-}
-
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
