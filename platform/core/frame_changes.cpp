@@ -9,12 +9,22 @@ namespace xyscope {
 
 namespace {
 
-// Rows are compared in groups of 32 pixels: a compare of a few vector
-// words, where most of a row is the same black in both frames.
+// Rows are compared in groups of 32 pixels, as four 64-bit words with one
+// test, where most of a row is the same black in both frames. Not memcmp:
+// in the page's WebAssembly that is a call to a loop over bytes.
 constexpr int kGroup = 32;
 static_assert(kScreenWidth % kGroup == 0, "a row is whole groups");
 
-bool SameGroup(const std::uint8_t* a, const std::uint8_t* b) { return std::memcmp(a, b, kGroup) == 0; }
+bool SameGroup(const std::uint8_t* a, const std::uint8_t* b) {
+  std::uint64_t differ = 0;
+  for (int i = 0; i < kGroup; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
 
 }  // namespace
 
