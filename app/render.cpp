@@ -1,9 +1,11 @@
 // xyscope-render: the oscilloscope without a screen. Presses the keys given
-// on the command line, then Esc, and writes the last frame as a PNG.
+// on the command line, then Esc, and writes the last frame as a PNG, or the
+// two signals of its settings as a WAV.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,8 +19,11 @@
 #include "platform/posix/std_fds.h"
 #include "platform/posix/tty_console.h"
 #include "src/oscilloscope.h"
+#include "tools/render/file_writer.h"
 #include "tools/render/png_writer.h"
 #include "tools/render/render_args.h"
+#include "tools/render/sound.h"
+#include "tools/render/wav_writer.h"
 
 namespace {
 
@@ -66,28 +71,43 @@ int main(int argc, char** argv) {
   } catch (const HeadlessExit& e) {
     return Fail(1, "the program ended with exit code " + std::to_string(e.code));
   }
+  const bool sound = !options->wav.empty();
+  const std::string& path = sound ? options->wav : options->out;
   // Asked before writing: a replaced file is a new one.
-  const bool picture_on_stdout = IsStandardOutput(options->out);
-  if (picture_on_stdout && (closed_fds & (1u << STDOUT_FILENO))) {
-    return Fail(2, "cannot write " + Quoted(options->out) + ": standard output is closed");
+  const bool on_stdout = IsStandardOutput(path);
+  if (on_stdout && (closed_fds & (1u << STDOUT_FILENO))) {
+    return Fail(2, "cannot write " + Quoted(path) + ": standard output is closed");
   }
-  // The labels are printed after the picture is ready to land and before
-  // it does, so that labels that cannot be printed leave the path as it
-  // was, as every other exit code 2 before the last step does. (A
-  // picture on standard output or a FIFO has gone by then; the labels
-  // follow it, on standard error or standard output.)
-  PendingPng png;
-  error = png.Stage(options->out, backend.last_frame(), kScreenWidth, kScreenHeight, options->scale);
-  if (!error.empty()) return Fail(2, "cannot write " + Quoted(options->out) + ": " + error);
+  std::vector<std::uint8_t> content;
+  if (sound) {
+    const sound::YSignal y{SignalSettings.AmplitudeY, SignalSettings.MultiplierY,
+                           static_cast<int>(SignalSettings.PhaseY)};
+    const auto frames = static_cast<std::int64_t>(std::llround(options->seconds * sound::kSampleRate));
+    error = EncodeWav(sound::Samples(y, frames), 2, sound::kSampleRate, content);
+    if (const std::string why = sound::WhySilent(y); error.empty() && !why.empty()) {
+      // A note, not a failure: the file is what the formula gives.
+      (void)Fail(0, "note: the right channel (Y) is silent: " + why);
+    }
+  } else {
+    error = EncodePng(backend.last_frame(), kScreenWidth, kScreenHeight, options->scale, content);
+  }
+  // The labels are printed after the file is ready to land and before it
+  // does, so that labels that cannot be printed leave the path as it was,
+  // as every other exit code 2 before the last step does. (A file on
+  // standard output or a FIFO has gone by then; the labels follow it, on
+  // standard error or standard output.)
+  PendingFile file;
+  if (error.empty()) error = file.Stage(path, std::move(content), sound ? "sound" : "a picture");
+  if (!error.empty()) return Fail(2, "cannot write " + Quoted(path) + ": " + error);
   // In the terminal's code set, as the program's farewell.
   const ConsoleEncoding encoding(LocaleCodeSet());
   std::string labels;
   for (const DrawnText& text : backend.last_texts()) labels += encoding.Encode(text.cp866) + "\n";
   // Labels on standard output would spoil a picture there.
-  if (const int code = Print(picture_on_stdout ? STDERR_FILENO : STDOUT_FILENO, labels, closed_fds, "the labels")) {
+  if (const int code = Print(on_stdout ? STDERR_FILENO : STDOUT_FILENO, labels, closed_fds, "the labels")) {
     return code;
   }
-  error = png.Commit();
-  if (!error.empty()) return Fail(2, "cannot write " + Quoted(options->out) + ": " + error);
+  error = file.Commit();
+  if (!error.empty()) return Fail(2, "cannot write " + Quoted(path) + ": " + error);
   return 0;
 }

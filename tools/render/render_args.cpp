@@ -42,7 +42,9 @@ std::optional<KeyPress> KeyByName(const std::string& name) {
 std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::string& error) {
   Options options;
   bool have_out = false;
+  bool have_wav = false;
   bool have_scale = false;
+  bool have_seconds = false;
   bool seen_esc = false;
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,23 +57,38 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
       options.version = true;
       return options;
     }
-    if (arg == "--out" || arg == "--scale") {
+    if (arg == "--out" || arg == "--wav" || arg == "--scale" || arg == "--seconds") {
       if (i + 1 >= args.size()) {
         error = arg + " needs a value";
         return std::nullopt;
       }
       const std::string& value = args[++i];
-      if (arg == "--out") {
-        if (have_out) {
-          error = "--out given twice";
+      if (arg == "--out" || arg == "--wav") {
+        bool& have = arg == "--out" ? have_out : have_wav;
+        if (have) {
+          error = arg + " given twice";
           return std::nullopt;
         }
         if (value.empty()) {
-          error = "--out needs a file name";
+          error = arg + " needs a file name";
           return std::nullopt;
         }
-        options.out = value;
-        have_out = true;
+        (arg == "--out" ? options.out : options.wav) = value;
+        have = true;
+      } else if (arg == "--seconds") {
+        if (have_seconds) {
+          error = "--seconds given twice";
+          return std::nullopt;
+        }
+        double seconds = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (ec != std::errc() || end != value.data() + value.size() || !(seconds >= 0.001 && seconds <= kMaxSeconds)) {
+          error = "bad length " + Quoted(value) + ": use seconds from 0.001 to " +
+                  std::to_string(static_cast<int>(kMaxSeconds)) + ", such as 5 or 0.5";
+          return std::nullopt;
+        }
+        options.seconds = seconds;
+        have_seconds = true;
       } else {
         if (have_scale) {
           error = "--scale given twice";
@@ -125,8 +142,20 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
       seen_esc = true;
     }
   }
-  if (!have_out) {
-    error = "missing --out FILE.png";
+  if (have_out && have_wav) {
+    error = "--out and --wav: give one of them, the picture or the sound";
+    return std::nullopt;
+  }
+  if (!have_out && !have_wav) {
+    error = "missing --out FILE.png or --wav FILE.wav";
+    return std::nullopt;
+  }
+  if (have_seconds && !have_wav) {
+    error = "--seconds is the length of the sound: it goes with --wav";
+    return std::nullopt;
+  }
+  if (have_scale && !have_out) {
+    error = "--scale enlarges the picture: it goes with --out";
     return std::nullopt;
   }
   return options;
@@ -135,13 +164,23 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::stri
 std::string Usage() {
   std::string text =
       "Usage: xyscope-render [KEY...] --out FILE.png [--scale K]\n"
+      "       xyscope-render [KEY...] --wav FILE.wav [--seconds S]\n"
       "       xyscope-render --help | --version\n"
       "Runs the oscilloscope without a screen, presses the keys in order, then Esc,\n"
-      "writes the last frame drawn as a 16-colour PNG and prints its two label lines.\n"
+      "writes the last frame drawn as a 16-colour PNG, or its two signals as sound,\n"
+      "and prints the frame's two label lines.\n"
       "\n"
       "  --out FILE.png  where to write the picture; - is standard output, and the\n"
       "                  labels then go to standard error\n"
       "  --scale K       enlarge each pixel to KxK, K from 1 to 8 (default 1)\n"
+      "  --wav FILE.wav  write the sound instead: a stereo WAV, 48 kHz, 16-bit, with\n"
+      "                  X = sin(2 pi f t) on the left and\n"
+      "                  Y = A/100 cos(m 2 pi f t + p pi/6) on the right, f = 220 Hz,\n"
+      "                  for Y's amplitude A, multiplier m and phase p; 1 is full\n"
+      "                  scale and Y is clipped past it. Y is silent where it gives\n"
+      "                  no tone (m = 0, or |m| f above 20 kHz), and a note on\n"
+      "                  standard error says why. - is standard output, as above\n"
+      "  --seconds S     the sound's length, from 0.001 to 300 (default 5)\n"
       "  --version       print the version\n"
       "\n"
       "Keys:";
@@ -159,10 +198,11 @@ std::string Usage() {
       "  Home/End change the Y amplitude, Left/Right its frequency, Up/Down its phase.\n"
       "\n"
       "\n"
-      "Exit code 0 when the picture is written and the labels printed, 2 on bad\n"
-      "input or when either cannot be written, 1 if the program itself ended early.\n"
+      "Exit code 0 when the picture or sound is written and the labels printed, 2 on\n"
+      "bad input or when either cannot be written, 1 if the program itself ended early.\n"
       "\n"
-      "Example: xyscope-render Left Left Up Up Up --out fig.png\n";
+      "Examples: xyscope-render Left Left Up Up Up --out fig.png\n"
+      "          xyscope-render Left Up Up Up --wav octave.wav --seconds 10\n";
   return text;
 }
 

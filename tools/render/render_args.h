@@ -16,9 +16,14 @@ namespace xyscope::render {
 // a few minutes of drawing; more is surely a typo.
 inline constexpr std::uint64_t kMaxKeyPresses = 10'000'000;
 
+// The longest sound --wav writes: five minutes, some 55 MB.
+inline constexpr double kMaxSeconds = 300.0;
+
 struct Options {
   std::vector<KeyRun> keys;  // up to and including the first Esc, if any
-  std::string out;
+  std::string out;           // the picture; empty when the sound is asked for
+  std::string wav;           // the sound; empty when the picture is
+  double seconds = 5.0;      // the sound's length
   int scale = 1;
   bool help = false;
   bool version = false;
