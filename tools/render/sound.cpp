@@ -28,8 +28,8 @@ std::string WhySilent(const YSignal& y, int sample_rate) {
   if (y.multiplier == 0) return "multiplier 0 makes Y a constant, not a tone";
   if (y.amplitude == 0) return "amplitude 0 makes Y a flat line";
   const std::int64_t hz = ToneHz(y);
-  const std::string tone = std::to_string(std::abs(y.multiplier)) + " x " + std::to_string(kBaseHz) + " Hz = " +
-                           std::to_string(hz) + " Hz";
+  const std::string tone =
+      std::to_string(std::abs(y.multiplier)) + " x " + std::to_string(kBaseHz) + " Hz = " + std::to_string(hz) + " Hz";
   if (2 * hz > sample_rate) {
     return tone + " is above half the sample rate (" + std::to_string(sample_rate / 2) +
            " Hz), where it would alias, and above " + std::to_string(kAudibleHz) + " Hz, which no one hears";
