@@ -1,8 +1,9 @@
 // The page around the program: it gives the picture the room the viewport
 // allows, turns the page's buttons and links into the program's own key
-// presses, mirrors the label lines as text, and starts (or restarts) an
-// instance of the program. Runs after the build's createXyscope factory and
-// module.js's xyscopeModule in the same script.
+// presses, mirrors the label lines as text, sounds the two signals when
+// asked, and starts (or restarts) an instance of the program. Runs after
+// the build's createXyscope factory, module.js's xyscopeModule and
+// sound.js's xyscopeSound in the same script.
 (function () {
   "use strict";
   const W = 640;
@@ -26,6 +27,7 @@
   const statusText = $("status-text");
   const restart = $("restart");
   const fullscreenButton = $("fullscreen");
+  const soundButton = $("sound");
   let canvas = $("screen");
   // The Y settings of the frame on the screen, as the program hands them
   // over with each frame: { amplitude, multiplier, phase }.
@@ -280,7 +282,65 @@
       canvas.focus();
     }
   }, true);
-  for (const button of ["save", "link"]) $(button).addEventListener("pointerdown", (event) => event.preventDefault());
+  for (const button of ["save", "link", "sound"]) $(button).addEventListener("pointerdown", (event) => event.preventDefault());
+
+  // ---- The sound: off until the button turns it on, from that click, as
+  // browsers let sound start only from a user's gesture. Off, there is no
+  // audio context at all.
+
+  const Audio = window.AudioContext || window.webkitAudioContext;
+  soundButton.hidden = typeof Audio !== "function";
+  // Before the first frame, the program's own defaults.
+  const DEFAULT_Y = { amplitude: 100, multiplier: 1, phase: 0 };
+  // { context, graph } while the sound is on.
+  let sound = null;
+  let silentNote = "";
+  function sayWhySilent(why) {
+    const text = why ? `Звук: канал Y молчит — ${why}.` : "";
+    // Only the sound's own note is replaced; a link's stays.
+    if (text !== silentNote && (note.textContent === silentNote || text)) setNote(text);
+    silentNote = text;
+  }
+  function setSoundButton(on) {
+    soundButton.setAttribute("aria-pressed", String(on));
+  }
+  function soundOn() {
+    let context;
+    try {
+      // A browser that cannot run at the graph's rate runs at its own, where
+      // the highest tones come out softer.
+      try {
+        context = new Audio({ latencyHint: "interactive", sampleRate: xyscopeSound.RATE });
+      } catch {
+        context = new Audio();
+      }
+      sound = { context, graph: xyscopeSound(context) };
+      sound.graph.output.connect(context.destination);
+    } catch (error) {
+      if (context) context.close().catch(() => {});
+      sound = null;
+      setNote("Звук не включился: " + (error && error.message ? error.message : error));
+      return;
+    }
+    // Started in the click itself; a browser that still holds it back lets
+    // it go on resume, in the same gesture.
+    if (context.state !== "running") context.resume().catch(() => {});
+    setSoundButton(true);
+    sayWhySilent(sound.graph.set(shownSettings || DEFAULT_Y));
+  }
+  // The sound fades out, and its context closes once it has: nothing of it
+  // runs afterwards.
+  function soundOff() {
+    if (!sound) return;
+    const { context, graph } = sound;
+    sound = null;
+    setSoundButton(false);
+    sayWhySilent("");
+    const close = () => { if (context.state !== "closed") context.close().catch(() => {}); };
+    if (context.state === "running") graph.stop(close);
+    else close();
+  }
+  soundButton.addEventListener("click", () => (sound ? soundOff() : soundOn()));
 
   // ---- One instance of the program.
 
@@ -324,9 +384,11 @@
         context.fillRect(0, 0, W, H);
         screen.hidden = true;
       },
-      // The settings of the frame just presented, the phase as its index.
+      // The settings of the frame just presented, the phase as its index;
+      // the sound follows them at once.
       settings(amplitude, multiplier, phase) {
         shownSettings = { amplitude, multiplier, phase };
+        if (sound) sayWhySilent(sound.graph.set(shownSettings));
       },
       // The text drawn on the frame just presented. A key changes one label
       // line or two, so the lines keep their elements and only a changed
@@ -366,6 +428,7 @@
       },
       ended(code) {
         stopRepeat();
+        soundOff();
         screen.classList.add("ended");
         hint.hidden = true;
         sayWhatMatters();

@@ -27,6 +27,33 @@
       return original.apply(this, args);
     };
   }
+  // Every audio context the page makes, in probe.audio; an offline one
+  // (the tests' own) is not among them.
+  probe.audio = [];
+  const RealAudioContext = window.AudioContext;
+  if (RealAudioContext) {
+    window.AudioContext = class extends RealAudioContext {
+      constructor(...args) {
+        super(...args);
+        probe.audio.push(this);
+      }
+    };
+  }
+  // Each sound graph the page builds on an audio context (sound.js), in
+  // probe.sounds; those of the tests' offline contexts are not among them.
+  probe.sounds = [];
+  let soundFactory;
+  Object.defineProperty(window, "xyscopeSound", {
+    configurable: true,
+    get: () => soundFactory,
+    set: (f) => {
+      soundFactory = Object.assign((context) => {
+        const graph = f(context);
+        if (!(context instanceof OfflineAudioContext)) probe.sounds.push(graph);
+        return graph;
+      }, f);
+    },
+  });
   const query = new URLSearchParams(location.search);
   const fault = query.get("fault");
   const put = CanvasRenderingContext2D.prototype.putImageData;
@@ -53,10 +80,12 @@
   // Each instance it makes is seen here, and handed to the tests:
   //   window.__endRuntime()     with ?fault=exit, makes the runtime report
   //                             its end, as above
+  //   window.__host             the page's host object that the instance calls
   let factory;
   Object.defineProperty(window, "createXyscope", {
     configurable: true,
     get: () => (options) => {
+      window.__host = options.xyscope;
       if (fault === "exit") window.__endRuntime = () => options.onExit(0);
       return factory(options);
     },
