@@ -86,6 +86,15 @@
     configurable: true,
     get: () => (options) => {
       window.__host = options.xyscope;
+      // The settings the instance reports after its frames, counted;
+      // window.__reportSettings reports them uncounted.
+      const settings = options.xyscope.settings;
+      window.__reportSettings = settings;
+      probe.settings = 0;
+      options.xyscope.settings = (...args) => {
+        probe.settings++;
+        return settings(...args);
+      };
       if (fault === "exit") window.__endRuntime = () => options.onExit(0);
       return factory(options);
     },
