@@ -12,7 +12,7 @@ endif()
 
 set(WEB_ENGINES chromium firefox webkit)
 # Each file of tests and the names of its tests, as the file declares them.
-set(WEB_TEST_FILES page classroom)
+set(WEB_TEST_FILES page classroom sound)
 set(WEB_TESTS_page
   "canvas frames equal the golden frames, one after another"
   "canvas frames equal the formulas' for each key sequence"
@@ -53,6 +53,14 @@ set(WEB_TESTS_classroom
   "the link button puts the figure in the address, and the address opens to the same frame"
   "served over http, the page asks for nothing more and logs no error"
   "under a content policy that forbids what it needs, the page says it cannot start"
+)
+# The sound: the page's own graph offline against the signals' formulas,
+# and the «Звук» button on the running page.
+set(WEB_TESTS_sound
+  "the page's sound graph, rendered offline, sounds each setting as its formulas"
+  "the sound button toggles, off by default, and nothing sounds before a gesture"
+  "with the sound off again the page is idle, and while on it asks for no timers or frames"
+  "a key sets the new wave before the next animation frame, and the note says why Y is silent"
 )
 foreach(engine IN LISTS WEB_ENGINES)
   foreach(file IN LISTS WEB_TEST_FILES)
