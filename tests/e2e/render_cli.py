@@ -173,26 +173,29 @@ class RenderCli(unittest.TestCase):
                 self.assertTrue(r.stdout.endswith(b"IEND\xaeB`\x82"), "the whole picture and nothing after it")
                 self.assertEqual(self.files(), [])
 
-    def test_a_picture_is_never_written_on_a_terminal(self):
-        pid, master = pty.fork()
-        if pid == 0:
-            os.chdir(self.dir.name)
-            os.execv(RENDER, [RENDER, "--out", "-"])
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        _, status = os.waitpid(pid, 0)
-        os.close(master)
-        self.assertEqual(os.waitstatus_to_exitcode(status), 2)
-        self.assertNotIn(b"PNG", shown)
-        self.assertIn(b"terminal", shown)
-        self.assertEqual(self.files(), [])
+    def test_a_picture_or_sound_is_never_written_on_a_terminal(self):
+        for option, magic, said in (("--out", b"PNG", b"will not write a picture on a terminal"),
+                                    ("--wav", b"RIFF", b"will not write sound on a terminal")):
+            with self.subTest(option=option):
+                pid, master = pty.fork()
+                if pid == 0:
+                    os.chdir(self.dir.name)
+                    os.execv(RENDER, [RENDER, option, "-"])
+                shown = b""
+                while True:
+                    try:
+                        chunk = os.read(master, 4096)
+                    except OSError:
+                        break
+                    if not chunk:
+                        break
+                    shown += chunk
+                _, status = os.waitpid(pid, 0)
+                os.close(master)
+                self.assertEqual(os.waitstatus_to_exitcode(status), 2)
+                self.assertNotIn(magic, shown)
+                self.assertIn(said, shown)
+                self.assertEqual(self.files(), [])
 
     def test_a_file_the_user_may_not_write_is_left_as_it_was(self):
         target = self.path("theirs.png")

@@ -11,7 +11,6 @@ Usage: render_wav.py BUILD_DIR [unittest arguments...]
 import cmath
 import math
 import os
-import pty
 import stat
 import subprocess
 import sys
@@ -221,27 +220,6 @@ class Sound(unittest.TestCase):
         self.assertEqual(r.stderr.decode().splitlines()[1], "Исследуемый сигнал на входе Y: 100 SIN(2f+3*PI/12)")
         self.assertTrue(r.stdout.startswith(b"RIFF") and r.stdout[8:12] == b"WAVE")
         self.assertEqual(len(r.stdout), 44 + 4 * RATE // 10, "the whole file and nothing after it")
-        self.assertEqual(os.listdir(self.dir.name), [])
-
-    def test_sound_is_never_written_on_a_terminal(self):
-        pid, master = pty.fork()
-        if pid == 0:
-            os.chdir(self.dir.name)
-            os.execv(RENDER, [RENDER, "--wav", "-"])
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        _, status = os.waitpid(pid, 0)
-        os.close(master)
-        self.assertEqual(os.waitstatus_to_exitcode(status), 2)
-        self.assertNotIn(b"RIFF", shown)
-        self.assertIn(b"will not write sound on a terminal", shown)
         self.assertEqual(os.listdir(self.dir.name), [])
 
     def test_help_tells_the_sound_and_its_formulas(self):
