@@ -255,6 +255,12 @@ check("with the sound off again the page is idle, and while on it asks for no ti
     const { amplitude, multiplier, phase } = window.__probe.sounds.at(-1).state();
     return { amplitude, multiplier, phase };
   }), settingsAfter(["ArrowLeft"]));
+  // Esc ends the program, and the sound with it.
+  await page.evaluate(() => document.getElementById("screen").dispatchEvent(
+    new KeyboardEvent("keydown", { code: "Escape", key: "Escape", bubbles: true })));
+  await page.waitFor(() => document.body.dataset.state === "ended");
+  await contextsAre(page, "closed");
+  assert.deepEqual(await page.$eval("#sound", (b) => [b.getAttribute("aria-pressed"), b.disabled]), ["false", true]);
   await page.close();
 });
 
