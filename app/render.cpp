@@ -79,15 +79,13 @@ int main(int argc, char** argv) {
     return Fail(2, "cannot write " + Quoted(path) + ": standard output is closed");
   }
   std::vector<std::uint8_t> content;
+  std::string silent;  // why Y gives no tone, when it gives none
   if (sound) {
     const sound::YSignal y{SignalSettings.AmplitudeY, SignalSettings.MultiplierY,
                            static_cast<int>(SignalSettings.PhaseY)};
     const auto frames = static_cast<std::int64_t>(std::llround(options->seconds * sound::kSampleRate));
     error = EncodeWav(sound::Samples(y, frames), 2, sound::kSampleRate, content);
-    if (const std::string why = sound::WhySilent(y); error.empty() && !why.empty()) {
-      // A note, not a failure: the file is what the formula gives.
-      (void)Fail(0, "note: the right channel (Y) is silent: " + why);
-    }
+    silent = sound::WhySilent(y);
   } else {
     error = EncodePng(backend.last_frame(), kScreenWidth, kScreenHeight, options->scale, content);
   }
@@ -109,5 +107,7 @@ int main(int argc, char** argv) {
   }
   error = file.Commit();
   if (!error.empty()) return Fail(2, "cannot write " + Quoted(path) + ": " + error);
+  // A note, not a failure: the file is what the formulas give.
+  if (!silent.empty()) (void)Fail(0, "note: the right channel (Y) is silent: " + silent);
   return 0;
 }

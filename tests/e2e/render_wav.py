@@ -179,6 +179,8 @@ class Sound(unittest.TestCase):
             (["--wav", out, "--scale", "2"], "goes with --out"),
             (["Home"], "missing --out FILE.png or --wav FILE.wav"),
             (["--wav", self.path("no/such/s.wav")], "cannot write"),
+            # A silent Y's note is for a sound that was written.
+            (["Right", "--wav", self.path("no/such/s.wav")], "cannot write"),
             (["--wav", self.dir.name], "cannot write"),
         ]
         for args, message in cases:
