@@ -36,6 +36,7 @@ for part in "${parts[@]}"; do
       bash "$XYSCOPE_ROOT/scripts/web.sh" -DXYSCOPE_BENCHMARKS=ON >/dev/null
       node "$XYSCOPE_ROOT/bench/web/page_bench.mjs" "$XYSCOPE_ROOT/build-web/xyscope.html" \
         "$XYSCOPE_ROOT/build-web/bench/web/min_canvas.html" "$XYSCOPE_ROOT/build-web/page.json" || status=1
+      node "$XYSCOPE_ROOT/bench/web/sound_cpu.mjs" "$XYSCOPE_ROOT/build-web/xyscope.html" || status=1
       ;;
     windows)
       mapfile -t packages < <(xyscope_packages wine)
