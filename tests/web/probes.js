@@ -86,10 +86,8 @@
     configurable: true,
     get: () => (options) => {
       window.__host = options.xyscope;
-      // The settings the instance reports after its frames, counted;
-      // window.__reportSettings reports them uncounted.
+      // The settings the instance reports after its frames, counted.
       const settings = options.xyscope.settings;
-      window.__reportSettings = settings;
       probe.settings = 0;
       options.xyscope.settings = (...args) => {
         probe.settings++;

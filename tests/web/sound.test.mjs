@@ -3,7 +3,7 @@
 // computed here, and the «Звук» button on the running page. steps.mjs has
 // the command line.
 import assert from "node:assert/strict";
-import { cannot, check, checkedAll, openPage, sendKeys, settle, sleep } from "./steps.mjs";
+import { cannot, check, checkedAll, openPage, sendKeys, sleep } from "./steps.mjs";
 import { settingsAfter } from "./frames.mjs";
 
 // The page's graph runs at 96 kHz (sound.js says why); checked below.
@@ -176,20 +176,17 @@ async function contextsAre(page, state) {
 }
 
 // In the page: dispatches the keys on the canvas in one task, as the page's
-// buttons do. Until the module reports each frame's settings to the page
-// (host.settings), they are reported here, from the keys.
-function pressInPage(codes, settings) {
+// buttons do.
+function pressInPage(codes) {
   const canvas = document.getElementById("screen");
   for (const code of codes) canvas.dispatchEvent(new KeyboardEvent("keydown", { code, key: code, bubbles: true }));
-  if (!window.__probe.settings) window.__reportSettings(settings.amplitude, settings.multiplier, settings.phase);
 }
 
 // Presses the keys and waits for their frame, asking the page for no
 // animation frame (as an engine's own waiting may).
-async function press(page, keys, sent) {
+async function press(page, keys) {
   const before = await page.evaluate(() => window.__probe.presents.length);
-  sent.push(...keys);
-  await page.evaluate(pressInPage, keys, settingsAfter(sent));
+  await page.evaluate(pressInPage, keys);
   for (const end = Date.now() + 10000; (await page.evaluate(() => window.__probe.presents.length)) === before;) {
     if (Date.now() > end) assert.fail(`no frame after ${keys.join(" ")}`);
     await sleep(20);
@@ -213,7 +210,6 @@ check("the sound button toggles, off by default, and nothing sounds before a ges
   const page = await openPage();
   // Keys from the keyboard are gestures too, but no sound was asked for.
   await sendKeys(page, ["ArrowLeft", "ArrowUp"]);
-  await settle(page);
   assert.deepEqual((({ pressed, hidden, contexts }) => ({ pressed, hidden, contexts }))(await soundState(page)),
     { pressed: "false", hidden: false, contexts: [] }, "off, and no audio context made");
   assert.equal(await page.$eval("#sound", (b) => b.textContent.trim()), "Звук");
@@ -233,11 +229,10 @@ check("the sound button toggles, off by default, and nothing sounds before a ges
 
 check("with the sound off again the page is idle, and while on it asks for no timers or frames", async (t) => {
   const page = await openPage();
-  await settle(page);
   await page.click("#sound");
   if (!(await audioRuns(t, page))) return;
   const on = await soundState(page);
-  await press(page, ["ArrowLeft"], []);
+  await press(page, ["ArrowLeft"]);
   await sleep(2000);
   const later = await soundState(page);
   assert.deepEqual([later.timers, later.frames], [on.timers, on.frames], "the sound runs on the audio thread alone");
@@ -266,7 +261,6 @@ check("with the sound off again the page is idle, and while on it asks for no ti
 
 check("a key sets the new wave before the next animation frame, and the note says why Y is silent", async (t) => {
   const page = await openPage();
-  await settle(page);
   await page.click("#sound");
   if (!(await audioRuns(t, page))) return;
   await page.addScriptTag({ content: `window.__pressInPage = ${pressInPage};` });
@@ -283,11 +277,13 @@ check("a key sets the new wave before the next animation frame, and the note say
       sent.push(...keys);
       const expected = settingsAfter(sent);
       // The keys in one task, and the graph read at the next frame.
-      const seen = await page.evaluate((codes, settings) => new Promise((resolve) => {
-        window.__pressInPage(codes, settings);
+      const seen = await page.evaluate((codes) => new Promise((resolve) => {
+        const reported = window.__probe.settings;
+        window.__pressInPage(codes);
         requestAnimationFrame(() => resolve({ state: window.__probe.sounds.at(-1).state(),
-          note: document.getElementById("note").textContent }));
-      }), keys, expected);
+          note: document.getElementById("note").textContent, reported: window.__probe.settings - reported }));
+      }), keys);
+      assert.equal(seen.reported, 1, "the program reported the settings of one frame for the keys");
       const { amplitude, multiplier, phase, harmonic, real, imag, silent } = seen.state;
       assert.deepEqual({ amplitude, multiplier, phase }, expected);
       if (expected.multiplier === 0) {
