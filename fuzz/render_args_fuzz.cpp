@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(error.size() < 400);
   } else if (!options->help && !options->version) {
     Check(error.empty());
-    Check(!options->out.empty());
+    // A picture or a sound, never both.
+    Check(options->out.empty() != options->wav.empty());
     Check(options->scale >= 1 && options->scale <= 8);
+    Check(options->seconds > 0 && options->seconds <= kMaxSeconds);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < options->keys.size(); ++i) {
       const auto& run = options->keys[i];
