@@ -44,32 +44,74 @@
     return { w: Math.floor(W * fit * ratio) / ratio, h: Math.floor(H * fit * ratio) / ratio };
   }
 
-  // Puts the buttons beside the picture or under it, whichever leaves the
-  // picture larger, and places the picture in the middle of its room with
-  // its corner on a device pixel (or the browser would round its place and
-  // shift the picture by one device pixel).
+  // Below this many CSS px per frame pixel the label lines on the picture
+  // are too small to read, and show as text under it too.
+  const READABLE_SCALE = 1.5;
+  // The panel's densities, the roomiest first: a denser one is taken only
+  // where it leaves the picture clearly larger.
+  const DENSITIES = ["", "compact", "tight"];
+  const DENSER_GAIN = 1.1;
+  const stage = $("stage");
+
+  // The picture's size in the room the current arrangement leaves it, with
+  // the label lines under it where it is too small to read them.
+  function measure(ratio) {
+    picture.style.flex = "";
+    stage.style.flex = "";
+    labels.className = "shown";
+    let size = pictureSize(picture.clientWidth - 2 * MARGIN, picture.clientHeight - 2 * MARGIN, ratio);
+    let lines = true;
+    if (size.w / W >= READABLE_SCALE) {
+      labels.className = "sr-only";
+      const bare = pictureSize(picture.clientWidth - 2 * MARGIN, picture.clientHeight - 2 * MARGIN, ratio);
+      if (bare.w / W >= READABLE_SCALE) {
+        size = bare;
+        lines = false;
+      }
+    }
+    const fits = panel.scrollHeight <= panel.clientHeight + 1 && panel.scrollWidth <= panel.clientWidth + 1 &&
+      room.scrollHeight <= room.clientHeight + 1;
+    return { size, lines, fits };
+  }
+
+  // Puts the buttons beside the picture or under it, at the roomiest
+  // density that leaves the picture large, whichever arrangement leaves it
+  // larger, and places the picture in the middle of its room with its
+  // corner on a device pixel (or the browser would round its place and
+  // shift the picture by one device pixel). Under it, the picture, its
+  // lines and the buttons keep together in the middle, with no gaps.
   function layout() {
     if (room.hidden) return;
     const ratio = window.devicePixelRatio || 1;
     const vw = room.clientWidth;
     const vh = room.clientHeight;
     let best = null;
-    for (const mode of vw >= vh ? ["beside", "under"] : ["under", "beside"]) {
-      room.className = mode;
-      // Beside, the panel takes what a full-height picture leaves.
-      panel.style.width = mode === "beside" ? Math.min(416, Math.max(208, vw - (vh * W) / H)) + "px" : "";
-      const size = pictureSize(picture.clientWidth - 2 * MARGIN, picture.clientHeight - 2 * MARGIN, ratio);
-      const fits = panel.scrollHeight <= panel.clientHeight + 1 && panel.scrollWidth <= panel.clientWidth + 1;
-      const better = !best || (fits && !best.fits) || (fits === best.fits && size.w > best.size.w + 0.5);
-      if (better) best = { mode, size, fits, width: panel.style.width };
+    for (const density of DENSITIES) {
+      for (const mode of vw >= vh ? ["beside", "under"] : ["under", "beside"]) {
+        room.className = mode + (density ? " " + density : "");
+        // Beside, the panel takes what a full-height picture leaves, or a
+        // little more where its buttons need it.
+        const room0 = vw - (vh * W) / H;
+        const widths = mode === "beside" ? [room0, room0 * 1.25, room0 * 1.5] : [null];
+        for (const width of widths) {
+          panel.style.width = width === null ? "" : Math.min(416, Math.max(density ? 150 : 208, width)) + "px";
+          const m = measure(ratio);
+          const gain = best && density !== best.density ? DENSER_GAIN : 1;
+          const better = !best || (m.fits && !best.fits) || (m.fits === best.fits && m.size.w > best.size.w * gain + 0.5);
+          if (better) best = { ...m, mode, density, width: panel.style.width, className: room.className };
+        }
+      }
     }
-    room.className = best.mode;
+    room.className = best.className;
     panel.style.width = best.width;
+    labels.className = best.lines ? "shown" : "sr-only";
     const { w, h } = best.size;
+    picture.style.flex = "0 0 " + (h + 2 * MARGIN) + "px";
+    stage.style.flex = best.mode === "under" ? "none" : "";
     canvas.style.width = w + "px";
     canvas.style.height = h + "px";
     canvas.style.left = onDevicePixel(Math.floor((picture.clientWidth - w) / 2), ratio) + "px";
-    canvas.style.top = onDevicePixel(Math.floor((picture.clientHeight - h) / 2), ratio) + "px";
+    canvas.style.top = onDevicePixel(MARGIN, ratio) + "px";
     body.dataset.scale = String((w * ratio) / W);
   }
 

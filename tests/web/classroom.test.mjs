@@ -194,17 +194,41 @@ check("nothing scrolls and the hint stays in view at every window size", async (
   }
 });
 
-// Viewports of the class, and the side the picture must nearly fill.
+// Viewports of the class: the side the picture must nearly fill, the share
+// of it, and the least size of a button. On a phone on its side the buttons
+// go compact beside the picture, and the label lines take a row under it.
 const VIEWPORTS = [
-  ["a maximised browser on a 1080p projector, 1920x955", 1920, 955, 1, "height"],
-  ["1080p at 125%, 1536x730", 1536, 730, 1.25, "height"],
-  ["a laptop, 1366x657", 1366, 657, 1, "height"],
-  ["a phone in portrait, 390x844 at 3", 390, 844, 3, "width", true],
-  ["a phone on its side, 844x390 at 3", 844, 390, 3, "height", true],
+  ["a maximised browser on a 1080p projector, 1920x955", 1920, 955, 1, "height", 0.9, 44],
+  ["1080p at 125%, 1536x730", 1536, 730, 1.25, "height", 0.9, 44],
+  ["a laptop, 1366x657", 1366, 657, 1, "height", 0.9, 44],
+  ["a laptop window, 1000x700", 1000, 700, 1, "height", 0.8, 44],
+  ["a phone in portrait, 390x844 at 3", 390, 844, 3, "width", 0.9, 44, true],
+  ["a phone on its side, 844x390 at 3", 844, 390, 3, "height", 0.8, 44, true],
+  ["a phone on its side, 740x360 at 3", 740, 360, 3, "height", 0.8, 24, true],
+  ["a phone on its side, 667x375 at 2", 667, 375, 2, "height", 0.8, 24, true],
+  ["a phone on its side, 640x360 at 3", 640, 360, 3, "height", 0.8, 24, true],
+  ["a phone on its side, 568x320 at 2", 568, 320, 2, "height", 0.8, 24, true],
 ];
 
-check("on each classroom screen the picture covers 90% of the limiting side, and the buttons change it", async (t) => {
-  for (const [name, width, height, scale, side, touch] of VIEWPORTS) {
+// Where the picture has fewer than 1.5 CSS px per frame pixel, its label
+// lines are text under it, in view, at a readable size.
+async function assertReadableLines(page, r, lines, what) {
+  const shown = await page.$eval("#labels", (e) => {
+    const q = e.getBoundingClientRect();
+    return { visible: e.checkVisibility() && q.width > 100, r: [q.left, q.top, q.right, q.bottom],
+      size: parseFloat(getComputedStyle(e).fontSize), lang: e.lang, lines: [...e.children].map((p) => p.textContent) };
+  });
+  if (r.width / 640 >= 1.5) return assert.equal(shown.visible, false, `${what}: the picture's own lines are readable`);
+  assert.ok(shown.visible, `${what}: the label lines show as text`);
+  assert.deepEqual(shown.lines, lines);
+  assert.equal(shown.lang, "ru");
+  assert.ok(shown.size >= 11, `${what}: the lines are ${shown.size} px`);
+  assert.ok(shown.r[1] >= r.bottom - 1 && shown.r[1] <= r.bottom + 12, `${what}: the lines are under the picture, at ${shown.r}`);
+  assert.ok(shown.r[0] >= 0 && shown.r[3] <= page.viewport.height, `${what}: the lines are in view, at ${shown.r}`);
+}
+
+check("on each classroom screen the picture covers most of the limiting side, its lines are readable, and the buttons change it", async (t) => {
+  for (const [name, width, height, scale, side, share, target, touch] of VIEWPORTS) {
     await t.test(name, async (t) => {
       const session = await sessionFor(t, scale, touch);
       if (!session) return;
@@ -213,21 +237,30 @@ check("on each classroom screen the picture covers 90% of the limiting side, and
       const r = await page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
       const coverage = side === "width" ? r.width / width : r.height / height;
       t.diagnostic(`${name}: the picture is ${r.width.toFixed(1)}x${r.height.toFixed(1)}, ${(coverage * 100).toFixed(1)}% of the ${side}`);
-      assert.ok(coverage >= 0.9, `covers ${(coverage * 100).toFixed(1)}% of the ${side}`);
+      assert.ok(coverage >= share, `covers ${(coverage * 100).toFixed(1)}% of the ${side}`);
       assert.ok(r.x >= 0 && r.y >= 0 && r.right <= width && r.bottom <= height, "the picture is whole");
-      // Every button is in view, at least 44 CSS px each way, and not covered.
+      await assertReadableLines(page, r, labelLines(), name);
+      // Every button is in view, at least `target` CSS px each way, and not covered.
       const buttons = await page.$$eval("#panel button:not([hidden])", (all) => all.map((b) => {
         const q = b.getBoundingClientRect();
         const top = document.elementFromPoint(q.x + q.width / 2, q.y + q.height / 2);
         return { text: b.textContent, w: q.width, h: q.height, r: [q.left, q.top, q.right, q.bottom], onTop: b.contains(top) };
       }));
       for (const b of buttons) {
-        assert.ok(b.w >= 44 && b.h >= 44, `${b.text} is ${b.w}x${b.h}`);
+        assert.ok(b.w >= target && b.h >= target, `${b.text} is ${b.w}x${b.h}`);
         assert.ok(b.r[0] >= 0 && b.r[1] >= 0 && b.r[2] <= width && b.r[3] <= height && b.onTop, `${b.text} is in view`);
       }
+      // Upright, the picture, its lines and the buttons keep together.
+      const gaps = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const above = box("panel").top - Math.max(box("screen").bottom, box("labels").bottom);
+        return { under: box("panel").top >= box("screen").bottom, above };
+      });
+      if (gaps.under) assert.ok(gaps.above <= 16, `${gaps.above} px of black between the picture and the buttons`);
       const keys = ["ArrowLeft", "ArrowUp", "ArrowUp", "ArrowUp"];
       await useButtons(page, keys, touch ? "touch" : "mouse");
       await assertFrameAfter(page, keys, "after the buttons");
+      await assertReadableLines(page, r, labelLines(settingsAfter(keys)), `${name}, after the buttons`);
       await page.close();
     });
   }
@@ -371,7 +404,8 @@ check("where the browser cannot put the page in full screen, there is no button 
   await waitForFrame(page);
   await assertFrameAfter(page, ["ArrowUp"], "after Alt+Enter and Up");
   const r = await page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
-  assert.ok(r.height / 390 >= 0.9, `the picture is ${r.width}x${r.height}`);
+  // A phone on its side: the picture takes 80% of the height, its lines a row under it.
+  assert.ok(r.height / 390 >= 0.8, `the picture is ${r.width}x${r.height}`);
   await page.close();
 });
 

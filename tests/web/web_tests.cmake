@@ -38,7 +38,7 @@ set(WEB_TESTS_classroom
   "a runtime that ends before the farewell is said in words"
   "the farewell is no failure: after Esc the page shows the end, not a stop"
   "nothing scrolls and the hint stays in view at every window size"
-  "on each classroom screen the picture covers 90% of the limiting side, and the buttons change it"
+  "on each classroom screen the picture covers most of the limiting side, its lines are readable, and the buttons change it"
   "buttons tapped with touch and clicked with the mouse give the keys' frames, and leave the canvas the keys"
   "a held button repeats its key, and the frame after release is for the presses it reports"
   "a held touch on a button repeats and stops when the finger lifts"
