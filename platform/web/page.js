@@ -69,9 +69,19 @@
         lines = false;
       }
     }
-    const fits = panel.scrollHeight <= panel.clientHeight + 1 && panel.scrollWidth <= panel.clientWidth + 1 &&
-      room.scrollHeight <= room.clientHeight + 1;
-    return { size, lines, fits };
+    return { size, lines, fits: panelFits() && room.scrollHeight <= room.clientHeight + 1 };
+  }
+
+  // Whether all of the panel is inside it. (Its content is centred, and
+  // Firefox counts no overflow past the top or left in scrollHeight.)
+  function panelFits() {
+    const box = panel.getBoundingClientRect();
+    for (const part of panel.children) {
+      const r = part.getBoundingClientRect();
+      if (r.top < box.top - 1 || r.bottom > box.bottom + 1 || r.left < box.left - 1 || r.right > box.right + 1) return false;
+      if (part.scrollWidth > part.clientWidth + 1) return false;
+    }
+    return true;
   }
 
   // Puts the buttons beside the picture or under it, at the roomiest
@@ -135,6 +145,8 @@
   function setNote(text) {
     note.textContent = text;
     sayWhatMatters();
+    // A note longer than the intro may need a roomier panel.
+    if (!panelFits()) layout();
   }
 
   // Puts one of the page's messages in place of the program: "nowasm" when
@@ -560,5 +572,8 @@
   $("reload").addEventListener("click", () => location.reload());
   restart.addEventListener("click", start);
   window.addEventListener("resize", layout);
+  // The first layout does not wait for the fonts; text in them may need
+  // another arrangement.
+  if (document.fonts) document.fonts.addEventListener("loadingdone", layout);
   start();
 })();

@@ -529,6 +529,42 @@ check("an address whose figure cannot be read or reached shows the default frame
   }
 });
 
+// Every line of the note is in view, inside the panel and uncovered.
+async function assertNoteWhole(page, what) {
+  const lines = await page.$eval("#note", (note) => {
+    const panel = note.closest("#panel").getBoundingClientRect();
+    const range = document.createRange();
+    range.selectNodeContents(note);
+    return [...range.getClientRects()].filter((q) => q.width > 0).map((q) => {
+      const top = document.elementFromPoint(q.x + q.width / 2, q.y + q.height / 2);
+      return { r: [q.left, q.top, q.right, q.bottom], inside: q.left >= panel.left - 0.5 && q.right <= panel.right + 0.5 &&
+        q.top >= panel.top - 0.5 && q.bottom <= panel.bottom + 0.5 && q.bottom <= innerHeight, onTop: note.contains(top) };
+    });
+  });
+  assert.ok(lines.length > 0, `${what}: the note shows`);
+  for (const line of lines) assert.ok(line.inside && line.onTop, `${what}: a line of the note at ${line.r} is cut or covered`);
+}
+
+check("long notes wrap, and every line of them is seen", async (t) => {
+  for (const [width, height] of [[1000, 700], [568, 320], [390, 844]]) {
+    await t.test(`#y=abc at ${width}x${height}`, async (t) => {
+      const page = await openSized(t, { width, height });
+      if (!page) return;
+      await page.goto(pagePath, { fragment: "#y=abc" });
+      await page.waitFor(() => document.getElementById("note").textContent !== "");
+      await assertNoteWhole(page, `#y=abc at ${width}x${height}`);
+      await page.close();
+    });
+  }
+  const page = await openPage({ width: 1000, height: 700 });
+  await sendKeys(page, [...Array(20).fill("End"), "ArrowRight", "ArrowRight"]);
+  await page.click("#link");
+  await page.waitFor(() => document.getElementById("note").textContent !== "");
+  assert.match(await page.$eval("#note", (e) => e.textContent), /#y=-100,-1,0$/);
+  await assertNoteWhole(page, "the link's note");
+  await page.close();
+});
+
 check("the link button puts the figure in the address, and the address opens to the same frame", async () => {
   const page = await openPage();
   const keys = [...Array(13).fill("End"), "ArrowLeft", "ArrowLeft", "ArrowDown"];

@@ -50,6 +50,7 @@ set(WEB_TESTS_classroom
   "the saved picture is the frame, pixel for pixel, named by its settings"
   "an address with #y=amplitude,multiplier,phase shows that figure, reached by the fewest keys"
   "an address whose figure cannot be read or reached shows the default frame and says so"
+  "long notes wrap, and every line of them is seen"
   "the link button puts the figure in the address, and the address opens to the same frame"
   "served over http, the page asks for nothing more and logs no error"
   "under a content policy that forbids what it needs, the page says it cannot start"
