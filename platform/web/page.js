@@ -120,8 +120,16 @@
     stage.style.flex = best.mode === "under" ? "none" : "";
     canvas.style.width = w + "px";
     canvas.style.height = h + "px";
-    canvas.style.left = onDevicePixel(Math.floor((picture.clientWidth - w) / 2), ratio) + "px";
-    canvas.style.top = onDevicePixel(MARGIN, ratio) + "px";
+    const left = onDevicePixel(Math.floor((picture.clientWidth - w) / 2), ratio);
+    const top = onDevicePixel(MARGIN, ratio);
+    canvas.style.left = left + "px";
+    canvas.style.top = top + "px";
+    // The picture's room is centred in the page, maybe off the device
+    // pixels: the canvas makes up for it.
+    const r = canvas.getBoundingClientRect();
+    const off = (css) => (Math.round(css * ratio) - css * ratio) / ratio;
+    if (off(r.x) !== 0) canvas.style.left = left + off(r.x) + "px";
+    if (off(r.y) !== 0) canvas.style.top = top + off(r.y) + "px";
     body.dataset.scale = String((w * ratio) / W);
   }
 
@@ -325,7 +333,8 @@
       if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      toggleFullscreen();
+      // Held down, it toggles once, as in the window.
+      if (!event.repeat) toggleFullscreen();
     } else if (key === "Tab") {
       // Tab with the focus nowhere (after a click beside the picture) gives
       // the canvas the keys again, as the hint says, wherever the focus
@@ -572,6 +581,19 @@
   $("reload").addEventListener("click", () => location.reload());
   restart.addEventListener("click", start);
   window.addEventListener("resize", layout);
+  // A window moved to a screen of another scale changes the device pixel
+  // ratio and may keep its size: no resize comes then.
+  (function watchRatio() {
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener("change", () => {
+      layout();
+      watchRatio();
+    }, { once: true });
+  })();
+  // A held button is let go with the page: no key repeats in a hidden tab
+  // or a window in the background.
+  document.addEventListener("visibilitychange", () => { if (document.hidden) stopRepeat(); });
+  window.addEventListener("blur", stopRepeat);
   // The first layout does not wait for the fonts; text in them may need
   // another arrangement.
   if (document.fonts) document.fonts.addEventListener("loadingdone", layout);

@@ -324,6 +324,38 @@ check("a held button repeats its key, and the frame after release is for the pre
   await page.close();
 });
 
+// Ways a page goes out of a person's sight while a button is held.
+const LET_GO = [
+  ["the tab is hidden", () => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }],
+  ["the window loses the focus", () => window.dispatchEvent(new Event("blur"))],
+];
+
+check("a held button stops repeating when the tab is hidden or the window loses the focus", async (t) => {
+  for (const [name, away] of LET_GO) {
+    await t.test(name, async () => {
+      const page = await openPage();
+      const { x, y } = await center(page, BUTTON.Home);
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await sleep(800);
+      await page.evaluate(away);
+      const then = Number(await page.$eval(BUTTON.Home, (b) => b.dataset.presses));
+      await sleep(1000);
+      const later = Number(await page.$eval(BUTTON.Home, (b) => b.dataset.presses));
+      await page.mouse.up();
+      assert.ok(later <= then + 1, `${then} presses when ${name}, ${later} a second later`);
+      await waitForFrame(page);
+      await sleep(200);
+      await assertFrameAfter(page, Array(later).fill("Home"), `${name}, after ${later} presses`);
+      await page.close();
+    });
+  }
+});
+
 check("a held touch on a button repeats and stops when the finger lifts", async (t) => {
   if (!run.session.can.touch) return cannot(t, "touch", "its automation has no touch screen");
   const page = await openPage({ width: 844, height: 390, touch: true });
@@ -393,6 +425,47 @@ check("the button and Alt+Enter enter and leave full screen, and there Esc ends 
   await waitForState(page, "ended");
   assert.equal(await page.evaluate(() => document.body.dataset.exitCode), "0");
   assert.equal((await page.$eval("#console", (e) => e.textContent)).split("\n").length, 3);
+  await page.close();
+});
+
+check("Alt+Enter held down toggles full screen once", async () => {
+  const page = await openPage({ width: 1920, height: 1080 });
+  await page.press(["Alt+Enter"]);
+  await page.waitFor(() => document.fullscreenElement !== null);
+  // The key repeats of Alt+Enter held down, as the browser sends them.
+  await page.evaluate(() => {
+    for (let i = 0; i < 5; i++) {
+      document.activeElement.dispatchEvent(new KeyboardEvent("keydown",
+        { key: "Enter", code: "Enter", altKey: true, repeat: true, bubbles: true, cancelable: true }));
+    }
+  });
+  await sleep(500);
+  assert.equal(await page.evaluate(() => document.fullscreenElement?.id ?? null), "room", "still in full screen");
+  await assertFrameAfter(page, [], "after Alt+Enter held");
+  await page.evaluate(() => document.exitFullscreen());
+  await page.close();
+});
+
+check("a change of device pixel ratio alone lays the picture out again", async (t) => {
+  // Chromium's DevTools set a page's ratio without telling the page: no
+  // media query changes, as it does when a window moves to another screen.
+  if (!run.session.can.deviceScale || engine === "chromium") {
+    return cannot(t, "a new device pixel ratio", "its automation sets none on an open page that the page is told of");
+  }
+  const page = await openPage({ width: 1000, height: 700, scale: 1 });
+  const before = await page.evaluate(() => document.body.dataset.scale);
+  await page.raw.setViewport({ width: 1000, height: 700, deviceScaleFactor: 2 });
+  await page.waitFor(() => window.devicePixelRatio === 2);
+  await sleep(300);
+  const after = await page.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return { scale: document.body.dataset.scale, w: r.width, x: r.x * 2, y: r.y * 2 };
+  });
+  // At 2 device pixels per CSS pixel, the picture's device pixels per frame
+  // pixel are twice its CSS pixels per frame pixel, on whole device pixels.
+  assert.notEqual(after.scale, before);
+  assert.ok(Math.abs(Number(after.scale) - (after.w * 2) / 640) < 1e-9, `data-scale ${after.scale} for a picture ${after.w} wide`);
+  assert.ok(Number.isInteger(after.x) && Number.isInteger(after.y), `the corner at ${after.x},${after.y} device pixels`);
   await page.close();
 });
 
