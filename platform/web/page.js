@@ -69,16 +69,22 @@
         lines = false;
       }
     }
-    return { size, lines, fits: panelFits() && room.scrollHeight <= room.clientHeight + 1 };
+    return { size, lines, fits: panelFits() };
   }
 
-  // Whether all of the panel is inside it. (Its content is centred, and
-  // Firefox counts no overflow past the top or left in scrollHeight.)
+  // Whether all of the panel is inside it, with room for a button's focus
+  // mark at its edges. (Its content is centred, and Firefox counts no
+  // overflow past the top or left in scrollHeight.)
+  const FOCUS_ROOM = 3;
   function panelFits() {
     const box = panel.getBoundingClientRect();
+    const whole = room.getBoundingClientRect();
+    if (box.bottom > whole.bottom + 1 || box.right > whole.right + 1) return false;
     for (const part of panel.children) {
       const r = part.getBoundingClientRect();
-      if (r.top < box.top - 1 || r.bottom > box.bottom + 1 || r.left < box.left - 1 || r.right > box.right + 1) return false;
+      if (r.height === 0) continue;
+      if (r.top < box.top + FOCUS_ROOM || r.bottom > box.bottom - FOCUS_ROOM ||
+          r.left < box.left + FOCUS_ROOM || r.right > box.right - FOCUS_ROOM) return false;
       if (part.scrollWidth > part.clientWidth + 1) return false;
     }
     return true;
@@ -296,6 +302,23 @@
     else inBar();
   });
 
+  // The keys, in a dialog. While it is open the keys are its own: Esc and
+  // Enter close it and reach no further; then the picture has them again.
+  const help = $("help");
+  $("keys").addEventListener("pointerdown", (event) => event.preventDefault());
+  $("keys").addEventListener("click", () => { if (!help.open) help.showModal(); });
+  $("help-close").addEventListener("click", () => help.close());
+  help.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape" && event.key !== "Enter") return;
+    event.preventDefault();
+    event.stopPropagation();
+    help.close();
+  });
+  help.addEventListener("close", () => {
+    if (body.dataset.state === "running") canvas.focus();
+    else if (body.dataset.state === "ended") restart.focus();
+  });
+
   // Full screen holds the picture and the buttons. Where the browser can
   // lock the keyboard, Esc reaches the program in full screen, as on the
   // desktop; elsewhere the browser takes the first Esc to leave it.
@@ -500,7 +523,7 @@
         status.hidden = false;
         body.dataset.exitCode = String(code);
         body.dataset.state = "ended";
-        for (const button of panel.querySelectorAll("button")) button.disabled = button !== fullscreenButton;
+        for (const button of panel.querySelectorAll("button")) button.disabled = button !== fullscreenButton && button.id !== "keys";
         if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
         restart.focus();
       },

@@ -508,17 +508,118 @@ async function axeViolations(page) {
   });
 }
 
-check("axe-core finds nothing on the page, running, unfocused and ended", async (t) => {
-  for (const [width, height] of [[1366, 657], [390, 844]]) {
-    const page = await openSized(t, { width, height });
-    if (!page) continue;
-    assert.deepEqual(await axeViolations(page), [], `running at ${width}x${height}`);
-    await page.evaluate(() => document.activeElement.blur());
-    assert.deepEqual(await axeViolations(page), [], `with the hint at ${width}x${height}`);
-    await page.press(["Tab", "Escape"]);
-    await waitForState(page, "ended");
-    assert.deepEqual(await axeViolations(page), [], `ended at ${width}x${height}`);
-    await page.close();
+// The sizes of the tests' rooms and classroom screens, once each.
+const EVERY_SIZE = [...new Map([...ROOMS.map(([w, h]) => [w, h]), ...VIEWPORTS.map(([, w, h]) => [w, h])]
+  .map(([w, h]) => [`${w}x${h}`, [w, h]])).values()];
+
+check("axe-core finds nothing on the page, running, unfocused, with the keys dialog open and ended", async (t) => {
+  for (const [width, height] of EVERY_SIZE) {
+    await t.test(`${width}x${height}`, async (t) => {
+      const page = await openSized(t, { width, height });
+      if (!page) return;
+      assert.deepEqual(await axeViolations(page), [], `running at ${width}x${height}`);
+      await page.evaluate(() => document.activeElement.blur());
+      assert.deepEqual(await axeViolations(page), [], `with the hint at ${width}x${height}`);
+      await page.click("#keys");
+      await page.waitFor(() => document.getElementById("help").open);
+      assert.deepEqual(await axeViolations(page), [], `with the keys dialog at ${width}x${height}`);
+      await page.click("#help-close");
+      await page.waitFor(() => document.activeElement.id === "screen");
+      await page.press(["Escape"]);
+      await waitForState(page, "ended");
+      assert.deepEqual(await axeViolations(page), [], `ended at ${width}x${height}`);
+      await page.close();
+    });
+  }
+});
+
+// Every control the Tab key reaches, in order, from the picture: each at
+// least 24 CSS px each way, with a focus mark of 2 px at least, and all of
+// it (mark included) in view and on top.
+async function tabThrough(page) {
+  const seen = [];
+  for (let i = 0; i < 30; i++) {
+    const at = await page.evaluate(() => {
+      const e = document.activeElement;
+      if (!e || e === document.body) return null;
+      const r = e.getBoundingClientRect();
+      const style = getComputedStyle(e);
+      const mark = style.outlineStyle !== "none" ? parseFloat(style.outlineWidth) : 0;
+      const out = mark + Math.max(0, parseFloat(style.outlineOffset) || 0);
+      const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+      // Nothing around it that hides what overflows cuts its mark off.
+      let clear = true;
+      for (let a = e.parentElement; a; a = a.parentElement) {
+        if (getComputedStyle(a).overflow === "visible") continue;
+        const q = a.getBoundingClientRect();
+        clear &&= r.left - out >= q.left && r.top - out >= q.top && r.right + out <= q.right && r.bottom + out <= q.bottom;
+      }
+      return { name: e.id || e.textContent.trim(), w: r.width, h: r.height, mark, clear,
+        inView: r.left - out >= 0 && r.top - out >= 0 && r.right + out <= innerWidth && r.bottom + out <= innerHeight,
+        onTop: e.contains(top) };
+    });
+    if (!at || seen.some((s) => s.name === at.name)) break;
+    seen.push(at);
+    await page.press(["Tab"]);
+  }
+  return seen;
+}
+
+check("every target is 24 CSS px at least, and each control the Tab key reaches shows its focus, in view and uncovered", async (t) => {
+  for (const [width, height] of EVERY_SIZE) {
+    await t.test(`${width}x${height}`, async (t) => {
+      const page = await openSized(t, { width, height });
+      if (!page) return;
+      if (!(await page.evaluate(() => document.hasFocus()))) {
+        cannot(t, "focus", "its window does not have the system's focus");
+        return page.close();
+      }
+      const targets = await page.$$eval("button, [tabindex]", (all) => all.filter((e) => e.checkVisibility()).map((e) => {
+        const r = e.getBoundingClientRect();
+        return { name: e.id || e.textContent.trim(), w: r.width, h: r.height };
+      }));
+      for (const b of targets) assert.ok(b.w >= 24 && b.h >= 24, `${b.name} is ${b.w}x${b.h}`);
+      const reached = await tabThrough(page);
+      assert.equal(reached[0]?.name, "screen", "the picture has the focus first");
+      assert.ok(reached.length >= (engine === "webkit" ? 1 : 8), `the Tab key reaches ${reached.map((r) => r.name).join(", ")}`);
+      for (const r of reached) {
+        assert.ok(r.mark >= 2, `${r.name} shows its focus`);
+        assert.ok(r.inView && r.onTop && r.clear, `${r.name} with its focus mark is in view and uncovered: ${JSON.stringify(r)}`);
+      }
+      await page.close();
+    });
+  }
+});
+
+// Ways to close the keys dialog from the keyboard or the mouse.
+const CLOSE_HELP = [
+  ["Esc", (page) => page.press(["Escape"])],
+  ["Enter", (page) => page.press(["Enter"])],
+  ["its button", (page) => page.click("#help-close")],
+];
+
+check("the keys dialog says every key in Russian, closes with Esc, Enter or its button, and gives the picture its keys back", async (t) => {
+  for (const [name, close] of CLOSE_HELP) {
+    await t.test(name, async () => {
+      const page = await openPage();
+      await page.click("#keys");
+      await page.waitFor(() => document.getElementById("help").open);
+      const text = await page.$eval("#help", (e) => e.innerText);
+      for (const key of ["Home", "End", "←", "→", "↑", "↓", "Esc", "Alt+Enter", "Ctrl+Break"]) assert.ok(text.includes(key), `${key} in ${text}`);
+      assert.match(text, /амплитуда/);
+      assert.match(text, /частота/);
+      assert.match(text, /фаза/);
+      assert.match(text, /выход/);
+      await close(page);
+      await page.waitFor(() => !document.getElementById("help").open);
+      await sleep(200);
+      assert.equal(await state(page), "running", `${name} closed the dialog and went no further`);
+      await assertFrameAfter(page, [], `the frame after ${name} closed the dialog`);
+      assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+      await sendKeys(page, ["Home"]);
+      await assertFrameAfter(page, ["Home"], `a key after the dialog closed with ${name}`);
+      await page.close();
+    });
   }
 });
 
