@@ -290,10 +290,22 @@
     }, "image/png");
   });
 
+  // The address that opens on the figure of these settings.
+  const figureAddress = (s) => location.href.split("#")[0] + `#y=${s.amplitude},${s.multiplier},${s.phase}`;
+
+  // The printed page says the figure's settings and how to open it again.
+  window.addEventListener("beforeprint", () => {
+    const s = shownSettings();
+    $("print-settings").textContent = s
+      ? `Сигнал Y: амплитуда ${s.amplitude}, множитель частоты ${s.multiplier}, фаза ${s.phase} (двенадцатых оборота)`
+      : "";
+    $("print-link").textContent = s ? "Ссылка на рисунок: " + figureAddress(s) : "";
+  });
+
   $("link").addEventListener("click", () => {
     const s = shownSettings;
     if (!s) return;
-    const address = location.href.split("#")[0] + `#y=${s.amplitude},${s.multiplier},${s.phase}`;
+    const address = figureAddress(s);
     // In the address bar at once; the page does not follow its own link.
     history.replaceState(null, "", address);
     const copied = () => setNote("Ссылка на рисунок скопирована: " + address);

@@ -14,6 +14,7 @@
 //   keyboardLock   Keyboard Lock, which lends the page Esc in full screen
 //   downloads      files a page saves land in session.downloads
 //   consoleErrors  page.errors() lists console errors and uncaught ones
+//   print          page.raw.pdf() prints the page to a PDF
 //   trace          a DevTools trace (benchmarks)
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from "node:fs";
@@ -154,7 +155,7 @@ async function launchPuppeteer(engine, executablePath, dir, { javascript = true 
     dir,
     // What this engine's automation can do.
     can: { deviceScale: true, scaleAtLaunch: false, touch: true, fullscreen: true, trace: engine === "chromium",
-      consoleErrors: true, downloads: true, keyboardLock: engine === "chromium" },
+      consoleErrors: true, downloads: true, keyboardLock: engine === "chromium", print: true },
     downloads,
     async open(htmlPath, options = {}) {
       return openPuppeteerPage(engine, browser, htmlPath, options);
@@ -404,7 +405,7 @@ async function launchWebKit(binary, dir, { javascript = true, scale = 1 }) {
     // the screen's, set at launch; full screen through the page's own API
     // works in MiniBrowser.
     can: { deviceScale: false, scaleAtLaunch: true, touch: false, fullscreen: true, trace: false,
-      consoleErrors: false, downloads: false, keyboardLock: false },
+      consoleErrors: false, downloads: false, keyboardLock: false, print: false },
     downloads: null,
     scale,
     async open(htmlPath, options = {}) {

@@ -5,7 +5,9 @@
 // tests/golden.py is compared as well, for the label rows. steps.mjs has the command line;
 // every test runs in each engine.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { createServer } from "node:http";
 import { assertFigure, labelLines, settingsAfter } from "./frames.mjs";
 import {
@@ -759,6 +761,47 @@ check("the link button puts the figure in the address, and the address opens to 
   // Each against the formulas first, so that a failure says which page is off.
   assertFigure(reopened, settingsAfter(keys), `the frame the address opens to (${JSON.stringify(seen)})`, expectedFrame(keys));
   assertSameFrame(reopened, frame, "the address opens to the same frame");
+});
+
+// ---- Printing.
+
+// The page printed to a PDF by the browser, in the test's folder.
+let printed = 0;
+async function printToPdf(page) {
+  const path = join(run.tmp, `printed-${printed++}.pdf`);
+  writeFileSync(path, await page.raw.pdf({ format: "A4" }));
+  return path;
+}
+const poppler = (command, ...args) => execFileSync(command, args, { encoding: "utf8" });
+
+check("printing gives one A4 page with the frame pixel for pixel, its lines, settings and link as text, and no buttons or focus mark", async (t) => {
+  if (!run.session.can.print) return cannot(t, "printing", "its automation cannot print to PDF");
+  const page = await openPage({ width: 1000, height: 700 });
+  const keys = ["ArrowLeft", "ArrowUp", "ArrowUp", "ArrowUp", "End", "End"];
+  await sendKeys(page, keys);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "printed with the focus on the picture");
+  const pdf = await printToPdf(page);
+  await page.close();
+  const info = poppler("pdfinfo", pdf);
+  assert.match(info, /^Pages:\s+1$/m);
+  assert.match(info, /^Page size:\s+59[56](\.\d+)? x 84[12](\.\d+)? pts/m, "A4");
+  // The picture is in it as an image of the frame, whole.
+  poppler("pdfimages", "-png", pdf, join(run.tmp, "printed"));
+  const images = readdirSync(run.tmp).filter((f) => /^printed-\d+\.png$/.test(f)).map((f) => PNG.sync.read(readFileSync(join(run.tmp, f))));
+  const frame = images.find((png) => png.width === 640 && png.height === 480);
+  assert.ok(frame, `an image of 640x480 among ${images.map((png) => `${png.width}x${png.height}`).join(", ")}`);
+  assertFigure(frame.data, settingsAfter(keys), "the printed picture", expectedFrame(keys));
+  const text = poppler("pdftotext", "-layout", pdf, "-").normalize("NFKC");
+  for (const line of labelLines(settingsAfter(keys))) assert.ok(text.includes(line), `${line} in ${text}`);
+  assert.match(text, /амплитуда 80, множитель частоты 2, фаза 3/);
+  assert.match(text, /Ссылка на рисунок: \S+#y=80,2,3/);
+  for (const button of ["Выход", "Клавиши", "Сохранить рисунок", "Во весь экран", "Амплитуда +"]) assert.ok(!text.includes(button), `no ${button}`);
+  // No focus mark: nothing of its yellow on the page.
+  poppler("pdftoppm", "-png", "-r", "72", "-singlefile", pdf, join(run.tmp, "printed-page"));
+  const shot = PNG.sync.read(readFileSync(join(run.tmp, "printed-page.png")));
+  let yellow = 0;
+  for (let i = 0; i < shot.data.length; i += 4) if (shot.data[i] > 200 && shot.data[i + 1] > 200 && shot.data[i + 2] < 140) yellow++;
+  assert.equal(yellow, 0, "yellow pixels of a focus mark on the printed page");
 });
 
 // ---- Served over http.
