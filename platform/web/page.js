@@ -6,6 +6,9 @@
 // sound.js's xyscopeSound in the same script.
 (function () {
   "use strict";
+  // The page as it came, before this script changed anything: what a saved
+  // page with a figure is made from.
+  const pristine = "<!DOCTYPE html>\n" + document.documentElement.outerHTML;
   const W = 640;
   const H = 480;
   // Around the picture: its focus outline and a little air.
@@ -256,8 +259,8 @@
 
   // An address ending in #y=amplitude,multiplier,phase shows that figure,
   // reached by the program's own keys; the frames between are not shown.
-  function followLink() {
-    const fragment = decodeURIComponent(location.hash.slice(1));
+  function followLink(fallback = "") {
+    const fragment = decodeURIComponent(location.hash.slice(1)) || fallback;
     if (!fragment) return;
     const m = /^y=(-?\d{1,5}),(-?\d{1,5}),(\d{1,2})$/.exec(fragment);
     const to = m && { amplitude: Number(m[1]), multiplier: Number(m[2]), phase: Number(m[3]) };
@@ -273,25 +276,41 @@
     setNote("");
     for (const code of keys) press(code);
   }
-  window.addEventListener("hashchange", followLink);
+  window.addEventListener("hashchange", () => followLink());
 
   // ---- The page's own controls.
 
   $("save").addEventListener("click", () => {
     const s = shownSettings;
     if (!s || canvas.hidden) return;
-    canvas.toBlob((blob) => {
-      if (!blob) return;
-      const a = document.createElement("a");
-      a.href = URL.createObjectURL(blob);
-      a.download = `xyscope-${s.amplitude}-${s.multiplier}-${s.phase}.png`;
-      a.click();
-      setTimeout(() => URL.revokeObjectURL(a.href), 0);
-    }, "image/png");
+    canvas.toBlob((blob) => { if (blob) download(blob, figureName(s) + ".png"); }, "image/png");
   });
 
   // The address that opens on the figure of these settings.
   const figureAddress = (s) => location.href.split("#")[0] + `#y=${s.amplitude},${s.multiplier},${s.phase}`;
+
+  // Opened from a file, the address works on this computer only: a copy of
+  // the page that opens on the figure is what travels.
+  const fromFile = location.protocol === "file:";
+  const figureName = (s) => `xyscope-${s.amplitude}-${s.multiplier}-${s.phase}`;
+  function pageWithFigure(s) {
+    const figure = `y=${s.amplitude},${s.multiplier},${s.phase}`;
+    return pristine.replace(/<main id="room"([^>]*)>/, (tag, rest) =>
+      `<main id="room" data-figure="${figure}"${rest.replace(/ data-figure="[^"]*"/, "")}>`);
+  }
+  function download(blob, name) {
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(a.href), 0);
+  }
+  const savePage = $("save-page");
+  savePage.addEventListener("pointerdown", (event) => event.preventDefault());
+  savePage.addEventListener("click", () => {
+    const s = shownSettings();
+    if (s) download(new Blob([pageWithFigure(s)], { type: "text/html" }), figureName(s) + ".html");
+  });
 
   // The printed page says the figure's settings and how to open it again.
   window.addEventListener("beforeprint", () => {
@@ -299,7 +318,9 @@
     $("print-settings").textContent = s
       ? `Сигнал Y: амплитуда ${s.amplitude}, множитель частоты ${s.multiplier}, фаза ${s.phase} (двенадцатых оборота)`
       : "";
-    $("print-link").textContent = s ? "Ссылка на рисунок: " + figureAddress(s) : "";
+    $("print-link").textContent = !s ? "" : fromFile
+      ? `Рисунок открывает страница ${figureName(s)}.html (кнопка «Сохранить страницу с этим рисунком»)`
+      : "Ссылка на рисунок: " + figureAddress(s);
   });
 
   $("link").addEventListener("click", () => {
@@ -308,8 +329,16 @@
     const address = figureAddress(s);
     // In the address bar at once; the page does not follow its own link.
     history.replaceState(null, "", address);
-    const copied = () => setNote("Ссылка на рисунок скопирована: " + address);
-    const inBar = () => setNote("Ссылка на рисунок — в адресной строке: " + address);
+    const fileNote = fromFile
+      ? ". Страница открыта из файла, и ссылка откроется только на этом компьютере; чтобы передать рисунок, " +
+        "сохраните страницу с ним: «Сохранить страницу с этим рисунком»."
+      : "";
+    if (fromFile && savePage.hidden) {
+      savePage.hidden = false;
+      layout();
+    }
+    const copied = () => setNote("Ссылка на рисунок скопирована: " + address + fileNote);
+    const inBar = () => setNote("Ссылка на рисунок — в адресной строке: " + address + fileNote);
     if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(address).then(copied, inBar);
     else inBar();
   });
@@ -549,7 +578,8 @@
       if (body.dataset.state !== "running") return;
       layout();
       screen.focus();
-      followLink();
+      // A saved page carries its figure in its markup.
+      followLink(room.dataset.figure || "");
     });
   }
 

@@ -6,7 +6,7 @@
 // every test runs in each engine.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createServer } from "node:http";
 import { assertFigure, labelLines, settingsAfter } from "./frames.mjs";
@@ -763,6 +763,72 @@ check("the link button puts the figure in the address, and the address opens to 
   assertSameFrame(reopened, frame, "the address opens to the same frame");
 });
 
+// ---- A link from a file: the page saved with its figure.
+
+// The elements a page's text holds of a kind (script, style), as they are written.
+const elementsOf = (html, tag) => [...html.matchAll(new RegExp(`<${tag}\\b[^>]*>([\\s\\S]*?)</${tag}>`, "g"))].map((m) => m[0]);
+
+const roomTag = (html) => html.match(/<main id="room"[^>]*>/)?.[0] ?? "no room";
+
+check("from a file, the link's note says so, and the page saved with its figure opens on that frame anywhere", async (t) => {
+  const page = await openPage();
+  // The download's name and text, as the browser would save them.
+  await page.evaluate(() => {
+    HTMLAnchorElement.prototype.click = function () {
+      const name = this.download;
+      fetch(this.href).then((r) => r.text()).then((text) => { window.__saved = { name, text }; });
+    };
+  });
+  const keys = [...Array(3).fill("End"), "ArrowLeft", "ArrowUp", "ArrowUp", "ArrowUp"];
+  await sendKeys(page, keys);
+  const settings = settingsAfter(keys);
+  assert.equal(await page.evaluate(() => document.getElementById("save-page").checkVisibility()), false, "offered with the link");
+  await page.click("#link");
+  await page.waitFor(() => document.getElementById("note").textContent !== "");
+  assert.match(await page.$eval("#note", (e) => e.textContent), /#y=70,2,3.*из файла.*только на этом компьютере.*«Сохранить страницу с этим рисунком»/s);
+  await page.click("#save-page");
+  await page.waitFor(() => window.__saved !== undefined);
+  const saved = await page.evaluate(() => window.__saved);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the canvas keeps the keys");
+  await page.close();
+  assert.equal(saved.name, "xyscope-70-2-3.html");
+  // The page's own scripts, module and style, as they were written, and
+  // the figure in its markup.
+  const own = readFileSync(pagePath, "utf8");
+  for (const tag of ["script", "style"]) {
+    const [mine, theirs] = [elementsOf(saved.text, tag), elementsOf(own, tag)];
+    assert.equal(mine.length, theirs.length, `as many ${tag} elements`);
+    mine.forEach((e, i) => assert.ok(e === theirs[i], `${tag} ${i} is the page's own`));
+  }
+  assert.match(roomTag(saved.text), /^<main id="room" data-figure="y=70,2,3" hidden(="")?>$/);
+  assert.doesNotMatch(saved.text, /<body[^>]*data-state/, "saved as it came, before the script ran");
+  // Opened from another folder, with no fragment: the figure's exact frame.
+  const elsewhere = join(run.tmp, "elsewhere");
+  mkdirSync(elsewhere, { recursive: true });
+  const copy = join(elsewhere, saved.name);
+  writeFileSync(copy, saved.text);
+  const opened = await run.session.open(copy, {});
+  await waitForFrame(opened, 2);
+  assertFigure(await canvasPixels(opened), settings, "the saved page", expectedFrame(fewestKeys(settings)));
+  assert.equal(await opened.$eval("#note", (e) => e.textContent), "");
+  // Its own link and saved page are of the figure shown, not of its start.
+  await sendKeys(opened, ["Home"]);
+  await opened.evaluate(() => {
+    HTMLAnchorElement.prototype.click = function () {
+      const name = this.download;
+      fetch(this.href).then((r) => r.text()).then((text) => { window.__saved = { name, text }; });
+    };
+  });
+  await opened.click("#link");
+  await opened.waitFor(() => !document.getElementById("save-page").hidden);
+  await opened.click("#save-page");
+  await opened.waitFor(() => window.__saved !== undefined);
+  const again = await opened.evaluate(() => window.__saved);
+  assert.equal(again.name, "xyscope-80-2-3.html");
+  assert.match(roomTag(again.text), /^<main id="room" data-figure="y=80,2,3" hidden(="")?>$/, "one figure in its markup");
+  await opened.close();
+});
+
 // ---- Printing.
 
 // The page printed to a PDF by the browser, in the test's folder.
@@ -794,7 +860,8 @@ check("printing gives one A4 page with the frame pixel for pixel, its lines, set
   const text = poppler("pdftotext", "-layout", pdf, "-").normalize("NFKC");
   for (const line of labelLines(settingsAfter(keys))) assert.ok(text.includes(line), `${line} in ${text}`);
   assert.match(text, /амплитуда 80, множитель частоты 2, фаза 3/);
-  assert.match(text, /Ссылка на рисунок: \S+#y=80,2,3/);
+  // Printed from a file, the page that opens on the figure is named.
+  assert.match(text, /xyscope-80-2-3\.html/);
   for (const button of ["Выход", "Клавиши", "Сохранить рисунок", "Во весь экран", "Амплитуда +"]) assert.ok(!text.includes(button), `no ${button}`);
   // No focus mark: nothing of its yellow on the page.
   poppler("pdftoppm", "-png", "-r", "72", "-singlefile", pdf, join(run.tmp, "printed-page"));
@@ -858,6 +925,11 @@ check("served over http, the page asks for nothing more and logs no error", asyn
     await sleep(500);
     assert.deepEqual(server.requests, ["/"], `with ${JSON.stringify(headers)}`);
     assert.deepEqual(errors, [], `with ${JSON.stringify(headers)}`);
+    // Served, the link is the address as it is, with nothing to save.
+    await page.click("#link");
+    await page.waitFor(() => document.getElementById("note").textContent !== "");
+    assert.match(await page.$eval("#note", (e) => e.textContent), new RegExp(`${server.url}#y=100,2,0$`));
+    assert.equal(await page.evaluate(() => document.getElementById("save-page").checkVisibility()), false);
     const icon = await page.$eval('link[rel="icon"]', (l) => l.href);
     assert.match(icon, /^data:image\/png;base64,/);
     await page.close();

@@ -57,6 +57,7 @@ set(WEB_TESTS_classroom
   "an address whose figure cannot be read or reached shows the default frame and says so"
   "long notes wrap, and every line of them is seen"
   "the link button puts the figure in the address, and the address opens to the same frame"
+  "from a file, the link's note says so, and the page saved with its figure opens on that frame anywhere"
   "printing gives one A4 page with the frame pixel for pixel, its lines, settings and link as text, and no buttons or focus mark"
   "served over http, the page asks for nothing more and logs no error"
   "under a content policy that forbids what it needs, the page says it cannot start"
