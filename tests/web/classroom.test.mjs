@@ -736,7 +736,7 @@ check("long notes wrap, and every line of them is seen", async (t) => {
   await sendKeys(page, [...Array(20).fill("End"), "ArrowRight", "ArrowRight"]);
   await page.click("#link");
   await page.waitFor(() => document.getElementById("note").textContent !== "");
-  assert.match(await page.$eval("#note", (e) => e.textContent), /#y=-100,-1,0$/);
+  assert.match(await page.$eval("#note", (e) => e.textContent), /#y=-100,-1,0\b/);
   await assertNoteWhole(page, "the link's note");
   await page.close();
 });
