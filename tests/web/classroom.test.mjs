@@ -572,15 +572,15 @@ check("every target is 24 CSS px at least, and each control the Tab key reaches 
     await t.test(`${width}x${height}`, async (t) => {
       const page = await openSized(t, { width, height });
       if (!page) return;
-      if (!(await page.evaluate(() => document.hasFocus()))) {
-        cannot(t, "focus", "its window does not have the system's focus");
-        return page.close();
-      }
       const targets = await page.$$eval("button, [tabindex]", (all) => all.filter((e) => e.checkVisibility()).map((e) => {
         const r = e.getBoundingClientRect();
         return { name: e.id || e.textContent.trim(), w: r.width, h: r.height };
       }));
       for (const b of targets) assert.ok(b.w >= 24 && b.h >= 24, `${b.name} is ${b.w}x${b.h}`);
+      if (!(await page.evaluate(() => document.hasFocus()))) {
+        cannot(t, "the focus marks", "its window does not have the system's focus");
+        return page.close();
+      }
       const reached = await tabThrough(page);
       assert.equal(reached[0]?.name, "screen", "the picture has the focus first");
       assert.ok(reached.length >= (engine === "webkit" ? 1 : 8), `the Tab key reaches ${reached.map((r) => r.name).join(", ")}`);
