@@ -308,13 +308,13 @@
   const savePage = $("save-page");
   savePage.addEventListener("pointerdown", (event) => event.preventDefault());
   savePage.addEventListener("click", () => {
-    const s = shownSettings();
+    const s = shownSettings;
     if (s) download(new Blob([pageWithFigure(s)], { type: "text/html" }), figureName(s) + ".html");
   });
 
   // The printed page says the figure's settings and how to open it again.
   window.addEventListener("beforeprint", () => {
-    const s = shownSettings();
+    const s = shownSettings;
     $("print-settings").textContent = s
       ? `Сигнал Y: амплитуда ${s.amplitude}, множитель частоты ${s.multiplier}, фаза ${s.phase} (двенадцатых оборота)`
       : "";
