@@ -257,10 +257,21 @@
     return keys;
   }
 
+  // The address's fragment as text. One that is no valid percent-encoding
+  // (a stray %) is taken as written, and so reads as no figure.
+  function linkFragment() {
+    const raw = location.hash.slice(1);
+    try {
+      return decodeURIComponent(raw);
+    } catch {
+      return raw;
+    }
+  }
+
   // An address ending in #y=amplitude,multiplier,phase shows that figure,
   // reached by the program's own keys; the frames between are not shown.
   function followLink(fallback = "") {
-    const fragment = decodeURIComponent(location.hash.slice(1)) || fallback;
+    const fragment = linkFragment() || fallback;
     if (!fragment) return;
     const m = /^y=(-?\d{1,5}),(-?\d{1,5}),(\d{1,2})$/.exec(fragment);
     const to = m && { amplitude: Number(m[1]), multiplier: Number(m[2]), phase: Number(m[3]) };
@@ -644,7 +655,13 @@
   window.addEventListener("error", (event) => failed(event.error || event.message));
   window.addEventListener("unhandledrejection", (event) => failed(event.reason));
   $("reload").addEventListener("click", () => location.reload());
-  restart.addEventListener("click", start);
+  // Started again, the program starts from its defaults: an old link's
+  // figure, in the address or in a saved page's markup, is left behind.
+  restart.addEventListener("click", () => {
+    if (location.hash) history.replaceState(null, "", location.href.split("#")[0]);
+    delete room.dataset.figure;
+    start();
+  });
   window.addEventListener("resize", layout);
   // A window moved to a screen of another scale changes the device pixel
   // ratio and may keep its size: no resize comes then.

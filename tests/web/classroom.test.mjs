@@ -688,7 +688,9 @@ check("an address with #y=amplitude,multiplier,phase shows that figure, reached 
   }
 });
 
-const BAD_LINKS = ["#y=100,1,12", "#y=101,1,0", "#y=100,1", "#y=abc", "#y=40000,1,0", "#y=100,40000,0", "#y=100,1,-1", "#y=1e2,1,0", "#y=100,1,0,5"];
+const BAD_LINKS = ["#y=100,1,12", "#y=101,1,0", "#y=100,1", "#y=abc", "#y=40000,1,0", "#y=100,40000,0", "#y=100,1,-1", "#y=1e2,1,0", "#y=100,1,0,5",
+  // Not percent-encoding at all: a stray %, one at the end, a cut-off character.
+  "#%", "#y=100,2,3%", "#%E0%A4%A"];
 
 check("an address whose figure cannot be read or reached shows the default frame and says so", async (t) => {
   for (const fragment of BAD_LINKS) {
@@ -700,9 +702,36 @@ check("an address whose figure cannot be read or reached shows the default frame
       const note = await page.$eval("#note", (e) => ({ text: e.textContent, visible: getComputedStyle(e).visibility }));
       assert.match(note.text, /не удалось прочитать/);
       assert.equal(note.visible, "visible");
+      assert.equal(await state(page), "running");
       await page.close();
     });
   }
+  await t.test("#y=10% set while the page runs", async () => {
+    const page = await openPage();
+    await page.evaluate(() => { location.hash = "#y=10%"; });
+    await page.waitFor(() => document.getElementById("note").textContent !== "" || document.body.dataset.state !== "running");
+    assert.equal(await state(page), "running");
+    assert.match(await page.$eval("#note", (e) => e.textContent), /«#y=10%» не удалось прочитать/);
+    assertFigure(await canvasPixels(page), {}, "#y=10%", expectedFrame([]));
+    // The page goes on: a good link after it is followed.
+    await page.evaluate(() => { location.hash = "#y=100,2,0"; });
+    await waitForFrame(page);
+    await assertFrameAfter(page, ["ArrowLeft"], "#y=100,2,0 after it");
+    await page.close();
+  });
+});
+
+check("the restart button starts from the defaults, with the link's fragment cleared", async () => {
+  const page = await openAt("#y=100,2,3", fewestKeys({ amplitude: 100, multiplier: 2, phase: 3 }));
+  await page.press(["Escape"]);
+  await waitForState(page, "ended");
+  await page.click("#restart");
+  await waitForState(page, "running");
+  await sleep(200);
+  assert.equal(await page.evaluate(() => location.hash), "");
+  assertFigure(await canvasPixels(page), {}, "after «Запустить снова»", expectedFrame([]));
+  assert.deepEqual(await page.$$eval("#labels p", (ps) => ps.map((p) => p.textContent)), labelLines());
+  await page.close();
 });
 
 // Every line of the note is in view, inside the panel and uncovered.

@@ -55,6 +55,7 @@ set(WEB_TESTS_classroom
   "the saved picture is the frame, pixel for pixel, named by its settings"
   "an address with #y=amplitude,multiplier,phase shows that figure, reached by the fewest keys"
   "an address whose figure cannot be read or reached shows the default frame and says so"
+  "the restart button starts from the defaults, with the link's fragment cleared"
   "long notes wrap, and every line of them is seen"
   "the link button puts the figure in the address, and the address opens to the same frame"
   "from a file, the link's note says so, and the page saved with its figure opens on that frame anywhere"
