@@ -699,6 +699,14 @@ def main():
     if not os.path.isdir(os.path.join(PREFIX_DIR, "prefix")):
         raise SystemExit(f"xyscope wine: no wine prefix in {PREFIX_DIR}: the fixture makes it")
     use_builds(build, winbuild)
+    # The resolution tests need wine's virtual desktop (explorer /desktop),
+    # which wine 10 (Debian 13) did not open under Xvfb when tried: its
+    # explorer never showed a window. They run on wine 8 (Debian 12).
+    version = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout
+    major = re.match(r"wine-(\d+)", version)
+    if any(a.startswith("ScreenChangeTest") for a in sys.argv[1:]) and major and int(major.group(1)) >= 9:
+        print(f"xyscope wine: skipped: {version.strip()} opens no virtual desktop here, which these tests need")
+        sys.exit(tools.SKIP)
     unittest.main(verbosity=2)
 
 
