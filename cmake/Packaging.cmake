@@ -19,7 +19,9 @@ foreach(dir IN ITEMS DATADIR DOCDIR)
 endforeach()
 
 # The files that name the project's addresses (cmake/ProjectAddress.cmake)
-# are written from their templates into configured/.
+# are written from their templates into configured/. The four manuals
+# carry one date, the last time any of them changed.
+set(XYSCOPE_MANUAL_DATE 2027-01-03)
 set(XYSCOPE_CONFIGURED_DIR ${PROJECT_BINARY_DIR}/configured)
 foreach(file IN ITEMS data/${XYSCOPE_APP_ID}.metainfo.xml man/xyscope.1 man/xyscope-render.1 man/ru/xyscope.1
     man/ru/xyscope-render.1)

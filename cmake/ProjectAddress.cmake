@@ -1,6 +1,7 @@
 # The project's addresses, kept in one place: the web site that the farewell
 # names (also the package's and the software centre's homepage), the bug
-# tracker, and the package's maintainer. The defaults are placeholders; a
+# tracker, the web folder that the software centre takes the screenshots
+# from, and the package's maintainer. The defaults are placeholders; a
 # packager or a school sets the real ones when configuring, for example
 #   cmake -S . -B build -DXYSCOPE_HOMEPAGE=https://school.example/xyscope
 # The program, the page, the control file, the copyright file, the changelog,
@@ -9,7 +10,7 @@
 
 # Run as a script (cmake -P), it checks the values given with -D (or, with
 # -DXYSCOPE_ADDRESS_INIT=FILE, set in that initial cache) and, with
-# -DXYSCOPE_ADDRESS_OUT=FILE, writes all three there: scripts/package.sh
+# -DXYSCOPE_ADDRESS_OUT=FILE, writes all four there: scripts/package.sh
 # and the packaging tests take the debian/ files' values from it.
 if(CMAKE_SCRIPT_MODE_FILE AND XYSCOPE_ADDRESS_INIT)
   include(${XYSCOPE_ADDRESS_INIT})
@@ -17,8 +18,10 @@ endif()
 
 set(XYSCOPE_HOMEPAGE "https://xyscope.example.org" CACHE STRING
   "The web site that the farewell names, and the package's homepage")
-set(XYSCOPE_BUGTRACKER "https://github.com/xyscope/xyscope/issues" CACHE STRING
+set(XYSCOPE_BUGTRACKER "https://xyscope.example.org/bugs" CACHE STRING
   "Where users report bugs")
+set(XYSCOPE_SCREENSHOTS "https://xyscope.example.org/screenshots" CACHE STRING
+  "The web folder that holds screenshot.png and web-phone-portrait.png (as in docs/) for the software centre")
 set(XYSCOPE_MAINTAINER "xyscope authors <maintainers@xyscope.example.org>" CACHE STRING
   "The package's maintainer, as Name <address>")
 
@@ -53,7 +56,7 @@ function(_xyscope_check_text name value)
   endif()
 endfunction()
 
-foreach(var IN ITEMS XYSCOPE_HOMEPAGE XYSCOPE_BUGTRACKER XYSCOPE_MAINTAINER)
+foreach(var IN ITEMS XYSCOPE_HOMEPAGE XYSCOPE_BUGTRACKER XYSCOPE_SCREENSHOTS XYSCOPE_MAINTAINER)
   _xyscope_check_text(${var} "${${var}}")
 endforeach()
 
@@ -83,6 +86,9 @@ endfunction()
 
 _xyscope_check_url(XYSCOPE_HOMEPAGE "${XYSCOPE_HOMEPAGE}")
 _xyscope_check_url(XYSCOPE_BUGTRACKER "${XYSCOPE_BUGTRACKER}")
+_xyscope_check_url(XYSCOPE_SCREENSHOTS "${XYSCOPE_SCREENSHOTS}")
+# The screenshots' addresses are the folder, a slash and the file's name.
+string(REGEX REPLACE "/+$" "" XYSCOPE_SCREENSHOTS_FOLDER "${XYSCOPE_SCREENSHOTS}")
 
 # The farewell is a CP866 text: every character of the address must be in
 # the code page, and the line must fit.
@@ -126,7 +132,7 @@ endif()
 string(REGEX REPLACE "^.*<(.*)>$" "\\1" XYSCOPE_MAINTAINER_EMAIL "${XYSCOPE_MAINTAINER}")
 
 # The same values written for XML (the metainfo) and for roff (the manuals).
-foreach(var IN ITEMS XYSCOPE_HOMEPAGE XYSCOPE_BUGTRACKER XYSCOPE_MAINTAINER)
+foreach(var IN ITEMS XYSCOPE_HOMEPAGE XYSCOPE_BUGTRACKER XYSCOPE_SCREENSHOTS_FOLDER XYSCOPE_MAINTAINER)
   set(v "${${var}}")
   string(REPLACE "&" "&amp;" v "${v}")
   string(REPLACE "<" "&lt;" v "${v}")
@@ -154,7 +160,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   if(XYSCOPE_ADDRESS_OUT)
     # As hexadecimal UTF-8, which no value can break.
     set(out "")
-    foreach(var IN ITEMS XYSCOPE_HOMEPAGE XYSCOPE_BUGTRACKER XYSCOPE_MAINTAINER)
+    foreach(var IN ITEMS XYSCOPE_HOMEPAGE XYSCOPE_BUGTRACKER XYSCOPE_SCREENSHOTS XYSCOPE_MAINTAINER)
       string(HEX "${${var}}" hex)
       string(APPEND out "${var} ${hex}\n")
     endforeach()

@@ -23,7 +23,7 @@ import subprocess
 import sys
 import tempfile
 
-NAMES = ("XYSCOPE_HOMEPAGE", "XYSCOPE_BUGTRACKER", "XYSCOPE_MAINTAINER")
+NAMES = ("XYSCOPE_HOMEPAGE", "XYSCOPE_BUGTRACKER", "XYSCOPE_SCREENSHOTS", "XYSCOPE_MAINTAINER")
 
 
 def fail(message):
@@ -31,7 +31,7 @@ def fail(message):
 
 
 def addresses(source, defines=()):
-    """The three values as cmake/ProjectAddress.cmake sets them, after its
+    """The four values as cmake/ProjectAddress.cmake sets them, after its
     checks; a refused value ends the process with CMake's message."""
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "addresses")
@@ -125,8 +125,9 @@ def cmake_string(value):
 
 def write(source, defines):
     for define in defines:
-        if not re.match(r"-D(XYSCOPE_HOMEPAGE|XYSCOPE_BUGTRACKER|XYSCOPE_MAINTAINER)(:STRING)?=", define):
-            fail(f"{define.split('=')[0]}: only -DXYSCOPE_HOMEPAGE, -DXYSCOPE_BUGTRACKER and -DXYSCOPE_MAINTAINER "
+        if not re.match(r"-D(XYSCOPE_HOMEPAGE|XYSCOPE_BUGTRACKER|XYSCOPE_SCREENSHOTS|XYSCOPE_MAINTAINER)(:STRING)?=", define):
+            fail(f"{define.split('=')[0]}: only -DXYSCOPE_HOMEPAGE, -DXYSCOPE_BUGTRACKER, -DXYSCOPE_SCREENSHOTS and "
+                 "-DXYSCOPE_MAINTAINER "
                  "go into the source package")
     values = addresses(source, defines)
     debian = os.path.join(source, "debian")

@@ -30,6 +30,8 @@ APP = "io.github.xyscope.Xyscope"
 HOMEPAGE = "https://школа-7.example/физика?класс=9&урок=лиссажу"
 BUGTRACKER = "https://school.example/xyscope/bugs?from=app&lang=ru"
 MAINTAINER = "Кафедра физики <physics@school.example>"
+# A trailing slash, which the screenshots' addresses do not double.
+SCREENSHOTS = "https://school.example/xyscope/снимки&экрана/"
 
 FIRST = "Эту и множество других программ с исходниками, а также курсовые и лабораторные"
 
@@ -48,7 +50,8 @@ class ConfiguredAddressTest(unittest.TestCase):
     def test_a_configured_address_reaches_the_farewell_and_the_metainfo(self):
         build = os.path.join(self.tmp.name, "build")
         done = configure(build, "-DXYSCOPE_TESTS=ON", f"-DXYSCOPE_HOMEPAGE={HOMEPAGE}",
-                         f"-DXYSCOPE_BUGTRACKER={BUGTRACKER}", f"-DXYSCOPE_MAINTAINER={MAINTAINER}")
+                         f"-DXYSCOPE_BUGTRACKER={BUGTRACKER}", f"-DXYSCOPE_MAINTAINER={MAINTAINER}",
+                         f"-DXYSCOPE_SCREENSHOTS={SCREENSHOTS}")
         self.assertEqual(done.returncode, 0, done.stderr)
         done = subprocess.run(["cmake", "--build", build, "--target", "farewell_probe", "-j", "4"],
                               capture_output=True, text=True, timeout=600)
@@ -63,6 +66,8 @@ class ConfiguredAddressTest(unittest.TestCase):
         meta = ET.parse(os.path.join(configured, "data", f"{APP}.metainfo.xml")).getroot()
         urls = {url.get("type"): url.text for url in meta.iter("url")}
         self.assertEqual(urls, {"homepage": HOMEPAGE, "bugtracker": BUGTRACKER})
+        self.assertEqual([image.text for image in meta.iter("image")],
+                         [SCREENSHOTS + "screenshot.png", SCREENSHOTS + "web-phone-portrait.png"])
 
         def text(*parts):
             with open(os.path.join(configured, *parts), encoding="utf-8") as f:
@@ -199,6 +204,7 @@ class ConfiguredAddressTest(unittest.TestCase):
             ("XYSCOPE_HOMEPAGE", "school.example", "is not a web address"),
             ("XYSCOPE_HOMEPAGE", 'https://school.example/"x"', "is not a web address"),
             ("XYSCOPE_BUGTRACKER", "mailto:bugs@school.example", "is not a web address"),
+            ("XYSCOPE_SCREENSHOTS", "school.example/screenshots", "is not a web address"),
             ("XYSCOPE_MAINTAINER", "physics@school.example", 'is not "Name <address>"'),
             # Nothing any file could hold: not text, or a command to the terminal.
             ("XYSCOPE_BUGTRACKER", "https://school.example/\uFFFE", "not text"),
