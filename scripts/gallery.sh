@@ -24,20 +24,20 @@ done
 table=$(cat <<'TABLE'
 1|0||A circle: equal frequencies, and Y a quarter period ahead, since Y is drawn with the cosine (phase difference 90°).|Окружность: частоты равны, сигнал Y опережает X на четверть периода — он строится по косинусу (сдвиг фаз 90°).
 1|1|Up|An ellipse leaning to the right: phase difference 120°.|Эллипс, наклонённый вправо: сдвиг фаз 120°.
-1|2|Up Up|A narrower ellipse, nearly a line: phase difference 150°.|Эллипс уже, почти отрезок: сдвиг фаз 150°.
+1|2|Up Up|A narrower ellipse, nearly a line: phase difference 150°.|Более узкий эллипс, почти отрезок: сдвиг фаз 150°.
 1|3|Up Up Up|A straight line: the signals are in antiphase (180°). The screen's y grows downward, so it rises to the right.|Отрезок прямой: сигналы в противофазе (180°). Ось y экрана направлена вниз, поэтому отрезок идёт вправо вверх.
 2|0|Left|A parabola, traced there and back: Y has twice the frequency of X.|Парабола, которую луч проходит туда и обратно: частота Y вдвое выше частоты X.
 2|1|Left Up|The parabola opens into two loops that cross near the bottom.|Парабола раскрывается в две петли, которые пересекаются внизу.
 2|2|Left Up Up|A lopsided figure eight: the crossing has risen, but is still below the centre.|Несимметричная восьмёрка: точка пересечения поднялась, но ещё ниже центра.
-2|3|Left Up Up Up|A figure eight on its side, crossing at the centre. It touches the top twice and each side once: frequencies 2 : 1.|Восьмёрка на боку с пересечением в центре. Верхней стороны она касается дважды, боковой — один раз: частоты относятся как 2 : 1.
+2|3|Left Up Up Up|A figure eight on its side, crossing at the centre. It touches the top twice and each side once: frequencies 2 : 1.|Лежащая восьмёрка с пересечением в центре. Верхней стороны она касается дважды, боковой — один раз: частоты относятся как 2 : 1.
 3|0|Left Left|Three arches: the figure touches the top three times and each side once, so the frequencies are 3 : 1.|Три арки: фигура касается верхней стороны три раза, боковой — один раз, значит, частоты относятся как 3 : 1.
 3|1|Left Left Up|The same 3 : 1 figure, skewed by the phase.|Та же фигура 3 : 1, перекошенная сдвигом фаз.
-3|2|Left Left Up Up|Skewed further: the loops flatten towards a single curve.|Перекос сильнее: петли сжимаются к одной кривой.
+3|2|Left Left Up Up|Skewed further: the loops flatten towards a single curve.|Перекос сильнее: петли сплющиваются, приближаясь к одной кривой.
 3|3|Left Left Up Up Up|An open S-shaped curve, a cubic, traced there and back.|Разомкнутая S-образная кривая — кубическая парабола; луч проходит её туда и обратно.
 4|0|Left Left Left|An open M-shaped curve, traced there and back: Y has four times the frequency of X.|Разомкнутая кривая в форме буквы М, луч проходит её туда и обратно: частота Y вчетверо выше частоты X.
 4|1|Left Left Left Up|The M splits into two strands that cross each other.|Буква М раздваивается на две пересекающиеся ветви.
 4|2|Left Left Left Up Up|A closed figure touching the top four times: frequencies 4 : 1.|Замкнутая фигура касается верхней стороны четыре раза: частоты относятся как 4 : 1.
-4|3|Left Left Left Up Up Up|Four lobes side by side, symmetric: the clearest picture of 4 : 1.|Четыре петли в ряд, симметрично: отношение 4 : 1 здесь видно лучше всего.
+4|3|Left Left Left Up Up Up|Four lobes side by side, symmetric: the clearest picture of 4 : 1.|Четыре симметричные петли в ряд: отношение 4 : 1 здесь видно лучше всего.
 TABLE
 )
 
@@ -143,11 +143,11 @@ EOF
 показывает xyscope, при амплитуде по умолчанию 100 пикселей. Сверху вниз
 множитель частоты сигнала Y растёт от 1 до 4 (его увеличивает клавиша ←),
 слева направо номер фазы растёт от 0 до 3 (клавиша ↑ прибавляет π/6). Под каждым кадром — клавиши, которыми до него дойти от
-запуска, и что это за фигура. Отсюда легко сделать домашнее задание:
+запуска, и что это за фигура. По ним легко составить домашнее задание:
 покажите кадр и спросите, при каком отношении частот и каком сдвиге фаз
 он получается.
 
-Фигура следует из двух сигналов; t пробегает один период:
+Фигуру образуют два сигнала; t пробегает один период:
 
 X = 100·sin t,  Y = 100·cos(m·t + p·π/6),
 
@@ -157,7 +157,8 @@ X = 100·sin t,  Y = 100·cos(m·t + p·π/6),
 π/6. Поэтому при запуске на экране окружность, а не отрезок;
 [подробнее — в README](../README.ru.md#что-означают-подписи-и-как-строится-фигура).
 Отношение частот по замкнутой фигуре находят так: считают, сколько раз она
-касается верхней стороны и сколько — боковой; 3 и 1 дают 3 : 1. Ось y
+касается верхней стороны описанного прямоугольника и сколько — боковой;
+3 и 1 дают 3 : 1. Ось y
 экрана направлена вниз, поэтому каждая фигура перевёрнута по сравнению с
 учебником.
 

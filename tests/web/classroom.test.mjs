@@ -184,7 +184,7 @@ check("nothing scrolls and the hint stays in view at every window size", async (
         const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
         return { r: [r.left, r.top, r.right, r.bottom], text: e.textContent, visible: getComputedStyle(e).visibility, onTop: e.contains(top) };
       });
-      assert.equal(hint.text, "Щёлкните по изображению или нажмите Tab, чтобы снова управлять им с клавиатуры");
+      assert.equal(hint.text, "Щёлкните по изображению или нажмите Tab, чтобы снова управлять осциллографом с клавиатуры");
       assert.equal(hint.visible, "visible");
       assert.ok(hint.r[0] >= 0 && hint.r[1] >= 0 && hint.r[2] <= width && hint.r[3] <= height, `the hint at ${hint.r}`);
       assert.ok(hint.onTop, "nothing covers the hint");
