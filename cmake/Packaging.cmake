@@ -55,10 +55,14 @@ add_custom_target(xyscope_compressed_docs ALL DEPENDS ${compressed})
 set(gz ${CMAKE_CURRENT_BINARY_DIR}/compressed)
 install(FILES ${gz}/xyscope.1.gz ${gz}/xyscope-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${gz}/ru/xyscope.1.gz ${gz}/ru/xyscope-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
-# The READMEs and the gallery keep their places relative to each other, so
-# that their links and pictures work where they are installed.
+# The READMEs and docs/ keep their places relative to each other, so that
+# their links and pictures work where they are installed (the test
+# package.every_link_of_the_installed_docs_resolves holds them to it).
 install(FILES README.md README.ru.md DESTINATION ${XYSCOPE_DOC_DIR})
-install(FILES docs/gallery.md docs/gallery.ru.md docs/screenshot.png docs/web-screenshot.png docs/figure-3f.png
+install(FILES docs/gallery.md docs/gallery.ru.md docs/web.md docs/windows.md docs/development.md
+  docs/performance.md docs/fresh-machines.md docs/font.md
+  docs/screenshot.png docs/web-screenshot.png docs/figure-3f.png docs/web-phone-portrait.png
+  docs/web-phone-landscape.png
   DESTINATION ${XYSCOPE_DOC_DIR}/docs)
 install(DIRECTORY docs/gallery/ DESTINATION ${XYSCOPE_DOC_DIR}/docs/gallery FILES_MATCHING PATTERN "m*-p*.png")
 
