@@ -35,11 +35,11 @@ var xyscopeSound = (function () {
   // Why Y gives no tone, in words for the page's note, or "".
   function whySilent({ amplitude, multiplier }, sampleRate) {
     const hz = Math.abs(multiplier) * F;
-    if (multiplier === 0) return "при частоте 0 сигнал Y постоянен, это не тон";
+    if (multiplier === 0) return "при множителе частоты 0 сигнал Y постоянен и звука не даёт";
     if (amplitude === 0) return "при амплитуде 0 сигнала Y нет";
     const tone = `${Math.abs(multiplier)} × ${F} Гц = ${hz} Гц`;
-    if (2 * hz > sampleRate) return `${tone} — выше половины частоты дискретизации (${sampleRate / 2} Гц), такой тон исказился бы`;
-    if (hz > AUDIBLE) return `${tone} — выше 20 кГц, такого не слышно`;
+    if (2 * hz > sampleRate) return `${tone} — выше половины частоты дискретизации (${sampleRate / 2} Гц), и такой тон исказился бы`;
+    if (hz > AUDIBLE) return `${tone} — выше 20 кГц, такой звук не слышен`;
     return "";
   }
 
