@@ -3,7 +3,7 @@
 of README.md, README.ru.md or docs/*.md (but docs/performance.md, whose
 figures are a bench run's) that gives a size in KB names, before it, the
 file it means: xyscope.html, xyscope.exe, xyscope32.exe, or the gallery's
-PNGs. The page and the .exe files are stated to the nearest 10 KB, the
+PNGs. The page and the .exe files are stated to the nearest 5 KB, the
 gallery's frames together to the nearest 1 KB (1 KB = 1024 bytes).
 
 Outside CI, a file that is not built is passed over (exit 77 when none is).
@@ -41,9 +41,9 @@ def statements(text):
 def main():
     source, page, windows = sys.argv[1:4]
     files = {
-        "xyscope.html": ([page], 10),
-        "xyscope.exe": ([os.path.join(windows, "xyscope.exe")], 10),
-        "xyscope32.exe": ([os.path.join(windows, "xyscope32.exe")], 10),
+        "xyscope.html": ([page], 5),
+        "xyscope.exe": ([os.path.join(windows, "xyscope.exe")], 5),
+        "xyscope32.exe": ([os.path.join(windows, "xyscope32.exe")], 5),
         "PNG": (sorted(glob.glob(os.path.join(source, "docs", "gallery", "*.png"))), 1),
     }
     ci = os.environ.get("CI") == "true"
