@@ -3,8 +3,10 @@
 of README.md, README.ru.md or docs/*.md (but docs/performance.md, whose
 figures are a bench run's) that gives a size in KB names, before it, the
 file it means: xyscope.html, xyscope.exe, xyscope32.exe, or the gallery's
-PNGs. The page and the .exe files are stated to the nearest 5 KB, the
-gallery's frames together to the nearest 1 KB (1 KB = 1024 bytes).
+PNGs. The page is stated to the nearest 5 KB, the gallery's frames together
+to the nearest 1 KB (1 KB = 1024 bytes). The .exe files are held to a tenth
+either way: their size follows the mingw-w64 release, and Debian 13's makes
+xyscope.exe some 9% larger than Debian 12's.
 
 Outside CI, a file that is not built is passed over (exit 77 when none is).
 
@@ -42,8 +44,8 @@ def main():
     source, page, windows = sys.argv[1:4]
     files = {
         "xyscope.html": ([page], 5),
-        "xyscope.exe": ([os.path.join(windows, "xyscope.exe")], 5),
-        "xyscope32.exe": ([os.path.join(windows, "xyscope32.exe")], 5),
+        "xyscope.exe": ([os.path.join(windows, "xyscope.exe")], None),
+        "xyscope32.exe": ([os.path.join(windows, "xyscope32.exe")], None),
         "PNG": (sorted(glob.glob(os.path.join(source, "docs", "gallery", "*.png"))), 1),
     }
     ci = os.environ.get("CI") == "true"
@@ -62,8 +64,13 @@ def main():
                 missing.add(name)
                 continue
             size = sum(os.path.getsize(p) for p in paths)
-            want = step * round(size / 1024 / step)
             checked += 1
+            if step is None:
+                if abs(stated * 1024 - size) > size / 10:
+                    problems.append(f"{where} says {phrase} for {name}, which is {size} bytes: "
+                                    f"more than a tenth off")
+                continue
+            want = step * round(size / 1024 / step)
             if stated != want:
                 problems.append(f"{where} says {phrase} for {name}, which is {size} bytes: "
                                 f"{want} to the nearest {step} KB")
